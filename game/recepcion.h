@@ -1,0 +1,25 @@
+#pragma once
+
+#include "entero16.h"
+
+#include <QString>
+
+// Reading what the other computer sends. A roll travels as " 5": a blank and
+// a digit, with no framing, and whatever is waiting is read as one number.
+
+// The number at the start of a received text. Blanks (space, tab, line feed)
+// are ignored wherever they stand; then the longest leading decimal number is
+// taken (sign, digits, fraction, exponent), or a hexadecimal (&H) or octal
+// (&O) one. A text that does not start with a number reads as 0.
+double valorDeTexto(const QString &texto);
+
+// valorDeTexto rounded half to even to a game number. The other computer is
+// outside input: a value beyond the 16-bit range reads as 0 instead of ending
+// the program.
+Entero16 numeroRecibido(const QString &texto);
+
+// A roll may arrive split over two reads: the blank first, the digit later.
+// Blanks at the end of what has been read are held back in `retenidos` until
+// the next character arrives, so that only whole messages are taken as
+// received text. Returns the text to take now ("" when all of it was held).
+QString textoCompleto(QString &retenidos, const QString &leido);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "entero16.h"
+
+#include <array>
+
+// The board: 100 squares in a serpentine of seven rows of 13 and a top row
+// of 9. Square 1 is at the bottom right; each row starts directly above the
+// square that ends the row below it. Positions are a token's top-left corner
+// in twips (15 twips to a device-independent pixel).
+
+constexpr int casillas = 100;
+constexpr int casillasPorFila = 13;
+constexpr int pasoTablero = 600;         // twips from one column or row to the next
+constexpr int topeFilaInferior = 5800;   // Top of the bottom row
+constexpr int izquierdaPrimeraColumna = 600;
+
+// Left of a token standing on square n (1..100).
+constexpr int izquierdaCasilla(int n)
+{
+    const int fila = (n - 1) / casillasPorFila;
+    const int columna = (n - 1) % casillasPorFila;
+    return fila % 2 == 0 ? izquierdaPrimeraColumna + pasoTablero * (casillasPorFila - 1 - columna)
+                         : izquierdaPrimeraColumna + pasoTablero * columna;
+}
+
+// Top of a token standing on square n (1..100).
+constexpr int arribaCasilla(int n)
+{
+    return topeFilaInferior - pasoTablero * ((n - 1) / casillasPorFila);
+}
+
+// A ladder (up) or a snake (down): landing on `desde` ends the move on `hasta`.
+struct Atajo
+{
+    int desde;
+    int hasta;
+    constexpr bool esEscalera() const { return hasta > desde; }
+};
+
+constexpr std::array<Atajo, 18> atajos{{
+    {11, 39}, {17, 67}, {18, 6},  {19, 45}, {21, 56}, {22, 2},
+    {26, 50}, {36, 20}, {43, 84}, {52, 76}, {62, 14}, {70, 92},
+    {73, 8},  {74, 100}, {75, 30}, {78, 49}, {88, 40}, {96, 69},
+}};
+
+// The square where a move that lands on n ends.
+constexpr int destinoCasilla(int n)
+{
+    for (const Atajo &atajo : atajos)
+        if (atajo.desde == n)
+            return atajo.hasta;
+    return n;
+}
+
+// A board table: 100 16-bit entries indexed by square, 1..100. Every index is
+// guarded; an index outside the board is a run-time error.
+class TablaCasillas
+{
+public:
+    Entero16 operator()(int casilla) const { return valores[indiceCasilla(casilla) - 1]; }
+    Entero16 &operator()(int casilla) { return valores[indiceCasilla(casilla) - 1]; }
+
+private:
+    std::array<Entero16, casillas> valores{};
+};
+
+// The game variables of the window, in their declared order. Everything
+// starts at zero; the set-up fills the tables and the fields it owns.
+struct GameState
+{
+    Entero16 contador2 = 0;     // step counter of token 2's walk
+    Entero16 dado = 0;          // the last number of this side: rolled or received
+    Entero16 nuevo = 0;         // 1 once a set-up has opened the port
+    Entero16 estadoTurno = 0;   // negotiation: 0 no roll in, 1 one roll in, 4 decided
+    Entero16 juegoIniciado = 0; // 1 once the starting token is decided
+    Entero16 dadoFicha1 = 0;    // local roll: steps of token 1
+    Entero16 dadoFicha2 = 0;    // number received: steps of token 2
+    float aleatorio = 0.0f;     // the last random draw, 0 <= r < 1
+    Entero16 contador1 = 0;     // step counter of token 1's walk
+    TablaCasillas coordX;       // Left of a token on each square
+    TablaCasillas coordY;       // Top of a token on each square
+    TablaCasillas destino;      // where a landing on each square ends
+    Entero16 posFicha1 = 0;     // square of token 1
+    Entero16 posFicha2 = 0;     // square of token 2
+    Entero16 direccion = 0;     // +1 towards 100, -1 back from it; shared by both tokens
+};
+
+// Fills coordX, then coordY, then destino, each in square order 1..100.
+void llenarTablas(GameState &estado);

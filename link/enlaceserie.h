@@ -1,0 +1,114 @@
+#pragma once
+
+#include "../game/errorejecucion.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Line settings read from their text, such as "9600,n,8,1": baud rate,
+// parity (n, e, o, m, s), data bits (5..8) and stop bits (1, 1.5, 2).
+struct AjustesLinea
+{
+    qint32 baudios = 9600;
+    QSerialPort::Parity paridad = QSerialPort::NoParity;
+    QSerialPort::DataBits bitsDatos = QSerialPort::Data8;
+    QSerialPort::StopBits bitsParada = QSerialPort::OneStop;
+};
+
+// The settings of a text, or nothing when the text is malformed.
+std::optional<AjustesLinea> leerAjustes(const QString &texto);
+
+// The device that stands for serial port `puerto` on this system:
+// /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
+QString dispositivoDelPuerto(int puerto);
+
+// Opening the port failed: which device, and the system's reason.
+class ErrorPuerto : public ErrorEjecucion
+{
+public:
+    ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
+                const QString &razon);
+
+    QString dispositivo;
+    QSerialPort::SerialPortError codigo;
+    QString razon;
+};
+
+// The serial link to the other computer. It offers what the game uses of a
+// serial control: its settings, set one at a time, `Output` to queue text
+// for sending, `Input` to take everything received, and one event, OnComm,
+// raised when received text is waiting and when the transmit buffer has
+// emptied after a send. Text travels one byte per character (Latin-1), NUL
+// bytes included.
+class EnlaceSerie : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EnlaceSerie(QObject *parent = nullptr);
+
+    // The device that stands for port 1 (a USB adapter, one end of a virtual
+    // cable); empty keeps the system's first serial port.
+    void setDispositivoPuerto1(const QString &dispositivo);
+    QString dispositivo() const;
+
+    void setCommPort(qint16 puerto);
+    void setInBufferSize(qint16 bytes);
+    void setInputLen(qint16 caracteres);
+    void setSettings(const QString &texto); // a malformed text is a run-time error
+    void setRThreshold(qint16 caracteres);
+    void setSThreshold(qint16 caracteres);
+    void setHandshaking(qint32 modo);
+    void setDTREnable(bool activo);
+    void setNullDiscard(bool descartar);
+    void setPortOpen(bool abrir); // throws ErrorPuerto when the port cannot be opened
+
+    qint16 CommPort() const { return commPort; }
+    qint16 InBufferSize() const { return inBufferSize; }
+    qint16 InputLen() const { return inputLen; }
+    QString Settings() const { return settings; }
+    qint16 RThreshold() const { return rThreshold; }
+    qint16 SThreshold() const { return sThreshold; }
+    qint32 Handshaking() const { return handshaking; }
+    bool DTREnable() const { return dtrEnable; }
+    bool NullDiscard() const { return nullDiscard; }
+    bool PortOpen() const { return puerto.isOpen(); }
+
+    // Queues the text for sending and returns at once.
+    void setOutput(const QString &texto);
+    // Everything received and not read yet ("" when nothing is waiting).
+    QString Input();
+
+    // The port underneath, for tests that check what reached it.
+    const QSerialPort &puertoSerie() const { return puerto; }
+
+signals:
+    void OnComm();
+    // The link failed while open (the adapter unplugged, the other end of
+    // the cable gone): what happened, for the player.
+    void falloEnlace(const QString &razon);
+
+private:
+    void alRecibir();
+    void alEnviar();
+    void alFallar(QSerialPort::SerialPortError error);
+    void aplicarAjustes();
+
+    QSerialPort puerto;
+    QString dispositivoPuerto1;
+    qint16 commPort = 1;
+    qint16 inBufferSize = 1024;
+    qint16 inputLen = 0;
+    QString settings = QStringLiteral("9600,n,8,1");
+    AjustesLinea ajustes;
+    qint16 rThreshold = 0;
+    qint16 sThreshold = 0;
+    qint32 handshaking = 0;
+    bool dtrEnable = false;
+    bool nullDiscard = false;
+    bool recepcionAvisada = false; // a receive event is out and Input has not been read since
+};

@@ -1,0 +1,27 @@
+# Installs the Debian packages given as arguments that are not installed yet,
+# through apt-get (with sudo when not root). Sourced by the play and test
+# commands.
+
+instalar_paquetes() {
+    local faltan=()
+    local paquete
+    for paquete in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q 'install ok installed'; then
+            faltan+=("$paquete")
+        fi
+    done
+    [ ${#faltan[@]} -eq 0 ] && return 0
+
+    local como_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Need root or sudo to install: ${faltan[*]}" >&2; return 1; }
+        como_root=(sudo)
+    fi
+    echo "Installing missing packages: ${faltan[*]}"
+    "${como_root[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${como_root[@]}" apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+}
+
+# What building and running the game needs.
+PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
+                libgl-dev qt6-qpa-plugins socat)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// What a message box showed.
+struct CajaVista
+{
+    QString titulo;
+    QString texto;         // as built by the program, lines joined by CR LF
+    QMessageBox::Icon icono = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons botones;
+};
+
+// Answers the program's modal message boxes as a player would, one answer
+// per box in order, and records what each box showed. A box that finds no
+// answer left is closed with Escape and counted in `sinRespuesta`.
+// `mientrasAbierta` runs once for each box while it is open, before it is
+// answered: the test's chance to send events at an open box.
+class RespondedorCajas : public QObject
+{
+public:
+    explicit RespondedorCajas(QList<QMessageBox::StandardButton> respuestas = {});
+
+    QList<CajaVista> vistas;
+    int sinRespuesta = 0;
+    std::function<void(const CajaVista &)> mientrasAbierta;
+
+private:
+    void mirar();
+
+    QList<QMessageBox::StandardButton> respuestas;
+    QTimer sondeo;
+    QMessageBox *ultima = nullptr;
+};

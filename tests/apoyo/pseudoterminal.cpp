@@ -1,0 +1,94 @@
+#include "pseudoterminal.h"
+
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <stdlib.h>
+#include <unistd.h>
+
+Pseudoterminal::Pseudoterminal()
+{
+    fd = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0)
+        throw std::runtime_error("cannot make a pseudo-terminal");
+    nombre = QString::fromLocal8Bit(ptsname(fd));
+}
+
+Pseudoterminal::~Pseudoterminal()
+{
+    cerrar();
+}
+
+void Pseudoterminal::escribir(const QByteArray &bytes)
+{
+    qsizetype hecho = 0;
+    while (hecho < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + hecho, size_t(bytes.size() - hecho));
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            throw std::runtime_error("cannot write to the pseudo-terminal");
+        if (n > 0)
+            hecho += n;
+    }
+}
+
+QByteArray Pseudoterminal::leer()
+{
+    QByteArray todo;
+    char trozo[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, trozo, sizeof trozo);
+        if (n <= 0)
+            break;
+        todo.append(trozo, n);
+    }
+    return todo;
+}
+
+QByteArray Pseudoterminal::leerHasta(int cuantos, int ms)
+{
+    QByteArray todo = leer();
+    (void)QTest::qWaitFor([&] {
+        todo += leer();
+        return todo.size() >= cuantos;
+    }, ms);
+    return todo;
+}
+
+void Pseudoterminal::cerrar()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+CableVirtual::CableVirtual(bool automatico)
+{
+    if (!automatico)
+        return;
+    avisoA = std::make_unique<QSocketNotifier>(a.maestro(), QSocketNotifier::Read);
+    avisoB = std::make_unique<QSocketNotifier>(b.maestro(), QSocketNotifier::Read);
+    connect(avisoA.get(), &QSocketNotifier::activated, this, [this] { llevar(a, b, deAaB); });
+    connect(avisoB.get(), &QSocketNotifier::activated, this, [this] { llevar(b, a, deBaA); });
+}
+
+CableVirtual::~CableVirtual() = default;
+
+int CableVirtual::pasar()
+{
+    return llevar(a, b, deAaB) + llevar(b, a, deBaA);
+}
+
+int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro)
+{
+    const QByteArray bytes = desde.leer();
+    if (bytes.isEmpty())
+        return 0;
+    registro += bytes;
+    const QList<QByteArray> trozos = trocear ? trocear(bytes) : QList<QByteArray>{bytes};
+    for (const QByteArray &trozo : trozos)
+        hacia.escribir(trozo);
+    return int(bytes.size());
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+// One real pseudo-terminal. The program under test opens dispositivo() as
+// its serial port; the test holds the master, the far end of the cable.
+class Pseudoterminal
+{
+public:
+    Pseudoterminal();
+    ~Pseudoterminal();
+    Pseudoterminal(const Pseudoterminal &) = delete;
+    Pseudoterminal &operator=(const Pseudoterminal &) = delete;
+
+    QString dispositivo() const { return nombre; }
+    int maestro() const { return fd; }
+
+    // Sends bytes to the program.
+    void escribir(const QByteArray &bytes);
+    // What the program has sent and the test has not read yet.
+    QByteArray leer();
+    // Reads, processing events, until `cuantos` bytes came or `ms` passed.
+    QByteArray leerHasta(int cuantos, int ms = 2000);
+    // The far end goes away: the cable is unplugged.
+    void cerrar();
+
+private:
+    int fd = -1;
+    QString nombre;
+};
+
+// A virtual null-modem cable: two pseudo-terminals whose masters the test
+// joins. Automatic, it carries bytes across as soon as they are sent;
+// otherwise they wait until pasar() carries them, in the chunks that
+// `trocear` chooses (all at once by default).
+class CableVirtual : public QObject
+{
+public:
+    explicit CableVirtual(bool automatico = false);
+    ~CableVirtual() override;
+
+    QString extremoA() const { return a.dispositivo(); }
+    QString extremoB() const { return b.dispositivo(); }
+
+    // Carries everything waiting, both ways, and returns how many bytes
+    // moved. Bytes read in the same pass go over in chunks of trocear(n).
+    int pasar();
+    std::function<QList<QByteArray>(const QByteArray &)> trocear;
+
+    // Everything that went from A to B, and from B to A.
+    QByteArray deAaB;
+    QByteArray deBaA;
+
+    Pseudoterminal a;
+    Pseudoterminal b;
+
+private:
+    int llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro);
+    std::unique_ptr<QSocketNotifier> avisoA;
+    std::unique_ptr<QSocketNotifier> avisoB;
+};

@@ -1,0 +1,393 @@
+// The window: its controls and picture, the set-up, a new game, the event
+// plumbing and the error paths, on a real pseudo-terminal.
+
+#include "apoyo/cajas.h"
+#include "apoyo/lado.h"
+#include "apoyo/pseudoterminal.h"
+#include "ui/imagentablero.h"
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+
+class PruebaVentana : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void estadoTrasLaCarga()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        QVERIFY(w.cmdturno->isEnabled() && w.cmdturno->Visible());
+        QVERIFY(!w.cmdTirar1->isEnabled() && !w.cmdTirar1->Visible());
+        QCOMPARE(w.Label1->text(), QString());
+        QCOMPARE(w.lblRecibe->text(), QString());
+        QCOMPARE(w.Label2->text(), QString());
+        QCOMPARE(w.cmdFicha1->Left(), 8400);
+        QCOMPARE(w.cmdFicha1->Top(), 5800);
+        QCOMPARE(w.cmdFicha2->Left(), 8400);
+        QCOMPARE(w.cmdFicha2->Top(), 6100);
+        QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
+        QCOMPARE(w.Timer1.Interval(), 500);
+        QCOMPARE(w.Timer2.Interval(), 500);
+        QCOMPARE(w.estadoTurno, Entero16(0));
+        QCOMPARE(w.direccion, Entero16(1));
+        QCOMPARE(w.juegoIniciado, Entero16(0));
+        QCOMPARE(w.posFicha1, Entero16(97));
+        QCOMPARE(w.posFicha2, Entero16(97));
+        QCOMPARE(w.nuevo, Entero16(0));
+        QCOMPARE(w.coordX(100), Entero16(5400));
+        QCOMPARE(w.destino(74), Entero16(100));
+        // The link as the first load leaves it.
+        QVERIFY(w.Comm1.PortOpen());
+        QCOMPARE(w.Comm1.Settings(), QStringLiteral("9600,n,8,1"));
+        QCOMPARE(w.Comm1.RThreshold(), qint16(1));
+        QCOMPARE(w.Comm1.SThreshold(), qint16(1));
+        QCOMPARE(w.Comm1.Handshaking(), 0);
+        QVERIFY(!w.Comm1.DTREnable() && !w.Comm1.NullDiscard());
+        QCOMPARE(lado.codigoFin, -1);
+    }
+
+    void unJuegoNuevoDejaElPuertoYLoDemas()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.dado = 3;
+        w.dadoFicha1 = 4;
+        w.dadoFicha2 = 5;
+        w.aleatorio = 0.25f;
+        w.contador1 = 6;
+        w.contador2 = 7;
+        w.estadoTurno = 4;
+        w.juegoIniciado = 1;
+        w.direccion = -1;
+        w.posFicha1 = 40;
+        w.Label1->setText(QStringLiteral(" 4"));
+        w.lblRecibe->setText(QStringLiteral(" 5"));
+        w.Label2->setText(QStringLiteral("Comienza la Ficha1"));
+        w.cmdturno->setVisible(false);
+        w.cmdTirar1->setVisible(true);
+        w.cmdTirar1->setEnabled(true);
+        w.cmdFicha1->setLeft(600);
+        w.Timer1.setEnabled(true);
+
+        w.mnuJuego_Nuevo->trigger();
+
+        QCOMPARE(w.nuevo, Entero16(1));
+        QCOMPARE(w.dado, Entero16(3));
+        QCOMPARE(w.dadoFicha1, Entero16(4));
+        QCOMPARE(w.dadoFicha2, Entero16(5));
+        QCOMPARE(w.aleatorio, 0.25f);
+        QCOMPARE(w.contador1, Entero16(6));
+        QCOMPARE(w.contador2, Entero16(7));
+        QCOMPARE(w.Label2->text(), QStringLiteral("Comienza la Ficha1"));
+        QCOMPARE(w.Label1->text(), QString());
+        QCOMPARE(w.lblRecibe->text(), QString());
+        QVERIFY(w.cmdturno->Visible() && w.cmdturno->isEnabled());
+        QVERIFY(!w.cmdTirar1->Visible() && !w.cmdTirar1->isEnabled());
+        QCOMPARE(w.estadoTurno, Entero16(0));
+        QCOMPARE(w.juegoIniciado, Entero16(0));
+        QCOMPARE(w.direccion, Entero16(1));
+        QCOMPARE(w.posFicha1, Entero16(97));
+        QCOMPARE(w.cmdFicha1->Left(), 8400);
+        QVERIFY(!w.Timer1.Enabled());
+
+        // The port stayed open and configured: what arrives now still
+        // reaches the receive handler, as the peer's negotiation roll.
+        w.mnuJuego_Nuevo->trigger();
+        QVERIFY(w.Comm1.PortOpen());
+        pty.escribir(" 6");
+        QVERIFY(QTest::qWaitFor([&] { return w.lblRecibe->text() == QStringLiteral(" 6"); }, 2000));
+        QCOMPARE(w.dadoFicha2, Entero16(6));
+        QCOMPARE(w.estadoTurno, Entero16(1));
+        QCOMPARE(w.posFicha2, Entero16(97));
+    }
+
+    void controles_data()
+    {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("cmdturno") << "cmdturno" << QRect(8880, 1800, 855, 495) << "Turno";
+        QTest::newRow("cmdTirar1") << "cmdTirar1" << QRect(8880, 600, 1575, 855) << "&Tirar Dado";
+        QTest::newRow("Label2") << "Label2" << QRect(8880, 2520, 1455, 495) << "";
+        QTest::newRow("lblRecibe") << "lblRecibe" << QRect(9720, 4200, 495, 375) << "";
+        QTest::newRow("Label1") << "Label1" << QRect(9720, 3240, 495, 375) << "";
+        QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 6135, 11520, 375) << "";
+        QTest::newRow("Image") << "Image" << QRect(-120, 720, 8565, 6000) << "";
+    }
+
+    void controles()
+    {
+        QFETCH(QString, nombre);
+        QFETCH(QRect, twips);
+        QFETCH(QString, caption);
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        const QHash<QString, QWidget *> controles{
+            {"cmdturno", w.cmdturno}, {"cmdTirar1", w.cmdTirar1}, {"Label2", w.Label2},
+            {"lblRecibe", w.lblRecibe}, {"Label1", w.Label1}, {"StatusBar1", w.StatusBar1},
+            {"Image", w.Image}};
+        QWidget *control = controles.value(nombre);
+        QCOMPARE(control->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+        if (auto *boton = qobject_cast<QPushButton *>(control))
+            QCOMPARE(boton->text(), caption);
+        if (auto *etiqueta = qobject_cast<QLabel *>(control))
+            QCOMPARE(etiqueta->text(), caption);
+    }
+
+    void ventanaYMenus()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Serpientes y Escaleras"));
+        QCOMPARE(w.cliente->size(), QSize(768, 434));
+        QCOMPARE(w.Label3->text(), QStringLiteral("Ficha 1"));
+        QCOMPARE(w.Label4->text(), QStringLiteral("Ficha 2"));
+        QCOMPARE(w.Label3->pos(), QPoint(600, 224));
+        QCOMPARE(w.Label4->pos(), QPoint(600, 288));
+        QCOMPARE(w.cmdFicha1->text(), QStringLiteral("1"));
+        QCOMPARE(w.cmdFicha2->text(), QStringLiteral("2"));
+        QCOMPARE(w.cmdFicha1->size(), QSize(17, 25));
+
+        const QList<QAction *> menus = w.menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0]->text(), QStringLiteral("&Juego"));
+        QCOMPARE(menus[1]->text(), QStringLiteral("Ayuda"));
+        QCOMPARE(w.mnuJuego->actions(), (QList<QAction *>{w.mnuJuego_Nuevo, w.mnuJuego_Salir}));
+        QCOMPARE(w.mnuAyuda->actions(), (QList<QAction *>{w.mnu_Ayuda_Acercade, w.mnu_Ayuda_Instrucciones}));
+        QCOMPARE(w.mnuJuego_Nuevo->text(), QStringLiteral("&Nuevo"));
+        QCOMPARE(w.mnuJuego_Salir->text(), QStringLiteral("&Salir"));
+        QCOMPARE(w.mnu_Ayuda_Acercade->text(), QStringLiteral("A cerca de..."));
+        QCOMPARE(w.mnu_Ayuda_Instrucciones->text(), QStringLiteral("Instrucciones"));
+        for (QAction *item : {w.mnuJuego_Nuevo, w.mnuJuego_Salir, w.mnu_Ayuda_Acercade, w.mnu_Ayuda_Instrucciones})
+            QVERIFY(item->shortcut().isEmpty());
+    }
+
+    void ordenDeDibujoYDeTabulacion()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        // Children are drawn in creation order: the last one is on top.
+        QList<QWidget *> deAbajoArriba;
+        for (QObject *hijo : w.cliente->children())
+            if (auto *control = qobject_cast<QWidget *>(hijo))
+                deAbajoArriba << control;
+        const QList<QWidget *> esperado{w.Image, w.Label1, w.lblRecibe, w.Label3, w.Label4, w.Label2,
+                                        w.cmdTirar1, w.StatusBar1, w.cmdFicha1, w.cmdFicha2, w.cmdturno};
+        QCOMPARE(deAbajoArriba, esperado);
+
+        QWidget *siguiente = w.cmdTirar1;
+        const QList<QWidget *> tabulacion{w.StatusBar1, w.cmdFicha1, w.cmdFicha2, w.cmdturno};
+        for (QWidget *control : tabulacion) {
+            siguiente = siguiente->nextInFocusChain();
+            QCOMPARE(siguiente, control);
+        }
+        for (QLabel *etiqueta : {w.Label1, w.Label2, w.Label3, w.Label4, w.lblRecibe})
+            QCOMPARE(etiqueta->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!w.cmdturno->isDefault() && !w.cmdTirar1->isDefault());
+    }
+
+    void soloLaBarraSigueAlBorde()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect imagen = w.Image->geometry();
+        const QRect turno = w.cmdturno->geometry();
+        for (const QSize tamano : {QSize(1000, 600), QSize(500, 300)}) {
+            w.resize(tamano);
+            QVERIFY(QTest::qWaitFor([&] { return w.StatusBar1->width() == w.cliente->width(); }, 2000));
+            QCOMPARE(w.StatusBar1->geometry(), QRect(0, w.cliente->height() - 25, w.cliente->width(), 25));
+            QCOMPARE(w.Image->geometry(), imagen);
+            QCOMPARE(w.cmdturno->geometry(), turno);
+        }
+    }
+
+    void cadaFichaCaeEnSuCasilla()
+    {
+        // Checked with the geometry that draws the picture and the pixel on
+        // which the window puts the button.
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        for (int n = 1; n <= 100; ++n) {
+            w.cmdFicha1->setLeft(w.coordX(n));
+            w.cmdFicha1->setTop(w.coordY(n));
+            const QPointF esquina = w.cmdFicha1->pos() - w.Image->pos();
+            QCOMPARE(esquina, esquinaFicha(n));
+            const QRectF celda = celdaCasilla(n);
+            const QRectF cuartoSuperiorDerecho(celda.center().x(), celda.top(), celda.width() / 2, celda.height() / 2);
+            QVERIFY2(cuartoSuperiorDerecho.contains(esquina), qPrintable(QStringLiteral("square %1").arg(n)));
+        }
+        // The grid's corners where the picture puts them.
+        QCOMPARE(celdaCasilla(92).topLeft(), QPointF(22, 49));
+        QCOMPARE(celdaCasilla(1).right(), 22 + 13 * 40.0);
+    }
+
+    void laImagenSeDibuja()
+    {
+        for (const qreal proporcion : {1.0, 2.0}) {
+            const QImage imagen = imagenTablero(proporcion);
+            QCOMPARE(imagen.size(), QSize(571, 400) * proporcion);
+            // A square's cell and the title band differ: something is drawn.
+            const QPointF enCelda = celdaCasilla(50).center() * proporcion;
+            QVERIFY(imagen.pixel(enCelda.toPoint()) != imagen.pixel(QPoint(5, 5) * proporcion));
+        }
+    }
+
+    void laVentanaDibujada()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QImage vista = w.cliente->grab().toImage();
+        QCOMPARE(vista.size(), QSize(768, 434));
+        // The picture shows through where no control covers it, exactly as
+        // drawn on its own.
+        const QImage imagen = imagenTablero(1.0);
+        const QPoint enImagen = celdaCasilla(40).topLeft().toPoint() + QPoint(5, 30);
+        QCOMPARE(vista.pixel(enImagen + w.Image->pos()), imagen.pixel(enImagen));
+    }
+
+    void unErrorDeEjecucionTerminaElPrograma()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        RespondedorCajas jugador({QMessageBox::Ok});
+        // A move whose end overflows the 16-bit range.
+        w.dadoFicha1 = 32767;
+        w.contador1 = 1;
+        w.Timer1.setEnabled(true);
+        w.Timer1.disparar();
+        QCOMPARE(jugador.vistas.size(), 1);
+        QCOMPARE(jugador.vistas[0].icono, QMessageBox::Critical);
+        QCOMPARE(jugador.vistas[0].titulo, QStringLiteral("Serpientes y Escaleras"));
+        QVERIFY(jugador.vistas[0].texto.contains(QStringLiteral("Desbordamiento")));
+        QCOMPARE(lado.codigoFin, 1);
+        QVERIFY(w.terminado());
+        QCOMPARE(w.posFicha1, Entero16(97)); // the failed step was abandoned
+
+        // Nothing more is handled.
+        w.Timer1.setEnabled(true);
+        w.Timer1.disparar();
+        QCOMPARE(w.posFicha1, Entero16(97));
+    }
+
+    void sinPuertoNoHayPartida()
+    {
+        RespondedorCajas jugador({QMessageBox::Ok});
+        Lado lado(QStringLiteral("/dev/no-such-serial-port"));
+        QCOMPARE(lado.codigoFin, 1);
+        QCOMPARE(jugador.vistas.size(), 1);
+        const QString texto = jugador.vistas[0].texto;
+        QVERIFY(texto.contains(QStringLiteral("/dev/no-such-serial-port")));
+        QVERIFY(texto.contains(QStringLiteral("no existe")));
+        QVERIFY(texto.contains(QStringLiteral("--port")));
+        QCOMPARE(jugador.vistas[0].icono, QMessageBox::Critical);
+        // The set-up stopped at the port: no token was placed.
+        QCOMPARE(lado->posFicha1, Entero16(0));
+        QCOMPARE(lado->cmdFicha1->Left(), 8880);
+    }
+
+    void unEventoALaVezConUnaCajaAbierta()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        // Token 1 is walking a move of 5 when the player opens the help.
+        w.dadoFicha1 = 5;
+        w.contador1 = 1;
+        w.Timer1.setEnabled(true);
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        Entero16 casillaConLaCajaAbierta = -1;
+        QString recibidoConLaCajaAbierta = QStringLiteral("?");
+        jugador.mientrasAbierta = [&](const CajaVista &) {
+            for (int tick = 0; tick < 3; ++tick)
+                w.Timer1.disparar();
+            pty.escribir(" 2");
+            QVERIFY(QTest::qWaitFor([&] { return w.Comm1.puertoSerie().bytesAvailable() == 2; }, 2000));
+            QTest::qWait(20); // let the serial event reach the window
+            casillaConLaCajaAbierta = w.posFicha1;
+            recibidoConLaCajaAbierta = w.lblRecibe->text();
+        };
+        w.mnu_Ayuda_Instrucciones->trigger();
+
+        QCOMPARE(jugador.vistas.size(), 1);
+        QCOMPARE(casillaConLaCajaAbierta, Entero16(97));
+        QCOMPARE(recibidoConLaCajaAbierta, QString());
+        // After the box: one tick, not three, then the text received.
+        QCOMPARE(w.posFicha1, Entero16(98));
+        QCOMPARE(w.contador1, Entero16(2));
+        QCOMPARE(w.lblRecibe->text(), QStringLiteral(" 2"));
+        QCOMPARE(w.estadoTurno, Entero16(1));
+    }
+
+    void despachadorEnOrden()
+    {
+        DespachadorEventos eventos;
+        QStringList registro;
+        bool timerEncendido = true;
+        auto tick = [&] {
+            eventos.atenderTick(&timerEncendido, [&] { return timerEncendido; }, [&] { registro << "tick"; });
+        };
+        eventos.atender([&] {
+            registro << "first";
+            eventos.atender([&] { registro << "second"; });
+            tick();
+            tick();
+            eventos.atender([&] { registro << "third"; });
+            registro << "first ends";
+        });
+        QCOMPARE(registro, (QStringList{"first", "first ends", "second", "tick", "third"}));
+
+        // A tick whose timer was turned off meanwhile is dropped.
+        registro.clear();
+        eventos.atender([&] {
+            tick();
+            timerEncendido = false;
+        });
+        QVERIFY(registro.isEmpty());
+
+        // A failing handler is reported; one that ends the program stops
+        // everything still waiting.
+        QString fallo;
+        eventos.alFallar = [&](const std::exception &error) { fallo = QString::fromUtf8(error.what()); };
+        eventos.atender([] { throw ErrorEjecucion("boom"); });
+        QCOMPARE(fallo, QStringLiteral("boom"));
+        eventos.atender([&] {
+            eventos.atender([&] { registro << "after the end"; });
+            throw FinDelPrograma{};
+        });
+        eventos.atender([&] { registro << "after the end"; });
+        QVERIFY(registro.isEmpty());
+    }
+
+    void salirTermina()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        lado->dadoFicha1 = 5;
+        lado->contador1 = 1;
+        lado->Timer1.setEnabled(true);
+        lado->mnuJuego_Salir->trigger();
+        QCOMPARE(lado.codigoFin, 0);
+        QVERIFY(!lado->Timer1.Enabled());
+        QCOMPARE(pty.leer(), QByteArray()); // nothing told to the peer
+    }
+};
+
+QTEST_MAIN(PruebaVentana)
+#include "tst_ventana.moc"

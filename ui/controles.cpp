@@ -1,0 +1,69 @@
+#include "controles.h"
+
+#include <cmath>
+
+int pixelesDeTwips(int twips)
+{
+    return int(std::lround(double(twips) / twipsPorPixel));
+}
+
+BotonComando::BotonComando(const QString &caption, int left, int top, int width, int height,
+                           QWidget *parent)
+    : QPushButton(caption, parent)
+    , left(left)
+    , top(top)
+    , width(width)
+    , height(height)
+{
+    setAutoDefault(false);
+    setDefault(false);
+    reubicar();
+}
+
+void BotonComando::setLeft(int twips)
+{
+    left = twips;
+    reubicar();
+}
+
+void BotonComando::setTop(int twips)
+{
+    top = twips;
+    reubicar();
+}
+
+void BotonComando::reubicar()
+{
+    setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width),
+                pixelesDeTwips(height));
+}
+
+Temporizador::Temporizador(int intervaloMs, bool relojManual, QObject *parent)
+    : QObject(parent)
+    , relojManual(relojManual)
+{
+    // Precise timers, so that both computers walk a move in step.
+    reloj.setTimerType(Qt::PreciseTimer);
+    reloj.setInterval(intervaloMs);
+    connect(&reloj, &QTimer::timeout, this, &Temporizador::disparar);
+}
+
+void Temporizador::setEnabled(bool encender)
+{
+    if (encender == activo)
+        return;
+    activo = encender;
+    if (activo) {
+        ++vueltas;
+        if (!relojManual)
+            reloj.start();
+    } else {
+        reloj.stop();
+    }
+}
+
+void Temporizador::disparar()
+{
+    if (activo)
+        emit Timer();
+}

@@ -1,0 +1,56 @@
+#include "mensajes.h"
+
+namespace {
+
+bool esBloqueo(const QString &razon)
+{
+    return razon.contains(QLatin1String("lock"), Qt::CaseInsensitive);
+}
+
+QString descripcion(QSerialPort::SerialPortError codigo, const QString &razon)
+{
+    switch (codigo) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("el dispositivo no existe");
+    case QSerialPort::PermissionError:
+        return esBloqueo(razon) ? QStringLiteral("otro programa lo está usando")
+                                : QStringLiteral("no tiene permiso para usarlo, o otro programa lo está usando");
+    case QSerialPort::OpenError:
+        return QStringLiteral("ya está abierto");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("no es un puerto serie");
+    default:
+        return QStringLiteral("el sistema no permitió abrirlo");
+    }
+}
+
+} // namespace
+
+QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
+                           const QString &razon, const QStringList &puertosExistentes)
+{
+    QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).\n\n")
+                        .arg(dispositivo, descripcion(codigo, razon), razon);
+    if (puertosExistentes.isEmpty())
+        texto += QStringLiteral("Este equipo no tiene ningún puerto serie a la vista.\n");
+    else
+        texto += QStringLiteral("Puertos serie de este equipo: %1.\n").arg(puertosExistentes.join(QStringLiteral(", ")));
+    texto += QStringLiteral("Indique el puerto del cable con --port, por ejemplo: serpientes --port /dev/ttyUSB0\n");
+    if (codigo == QSerialPort::PermissionError && !esBloqueo(razon))
+        texto += QStringLiteral("Si falta permiso, añada su usuario al grupo dialout "
+                                "(sudo usermod -aG dialout $USER) y vuelva a iniciar la sesión.\n");
+    texto += QStringLiteral("La partida no puede empezar.");
+    return texto;
+}
+
+QString mensajeFalloEnlace(const QString &dispositivo, const QString &razon)
+{
+    return QStringLiteral("Se perdió la conexión con el otro equipo por %1 (%2).\n\n"
+                          "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.")
+        .arg(dispositivo, razon);
+}
+
+QString mensajeErrorEjecucion(const QString &detalle)
+{
+    return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);
+}

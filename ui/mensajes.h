@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+// The texts of the window's message boxes that are not fixed by the game.
+
+// The port could not be opened: which device, why, which serial ports exist
+// and how to choose one.
+QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
+                           const QString &razon, const QStringList &puertosExistentes);
+
+// The link failed while the game ran.
+QString mensajeFalloEnlace(const QString &dispositivo, const QString &razon);
+
+// Any other run-time error.
+QString mensajeErrorEjecucion(const QString &detalle);
+
+// The "Instrucciones" and "A cerca de..." texts: lines joined by CR LF.
+QString textoInstrucciones();
+QString textoAcercaDe();
