@@ -152,9 +152,9 @@ void pintarTablero(QPainter &pintor)
     pintor.fillRect(QRectF(0, 0, anchoImagen, altoImagen), QColor(245, 238, 220));
     pintarTitulo(pintor);
     pintarCasillas(pintor);
-    pintarCajaVacia(pintor);
     pintor.setPen(QPen(QColor(90, 50, 20), 2));
     pintor.drawRect(rejilla());
+    pintarCajaVacia(pintor);
     for (const Atajo &atajo : atajos)
         if (atajo.esEscalera())
             pintarEscalera(pintor, atajo);
