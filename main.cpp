@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 const char *const descripcion =
@@ -28,23 +31,75 @@ const char *const descripcion =
     "Over a network, bridge a virtual port to TCP with socat on each computer\n"
     "(see README.md).";
 
+// The window system can be reached: a display is named, or Qt is told which
+// platform to use. Without one, Qt would abort when the application starts.
+bool hayPantalla(int argc, char *argv[])
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+QCommandLineOption opcionPuerto()
+{
+    return QCommandLineOption(QStringLiteral("port"),
+                              QStringLiteral("Play over DEVICE: a serial port such as /dev/ttyUSB0, "
+                                             "or one end of a virtual cable."),
+                              QStringLiteral("DEVICE"));
+}
+
+void definirOpciones(QCommandLineParser &opciones, const QCommandLineOption &puerto)
+{
+    opciones.setApplicationDescription(QString::fromUtf8(descripcion));
+    opciones.addHelpOption();
+    opciones.addVersionOption();
+    opciones.addOption(puerto);
+}
+
+void nombrarAplicacion()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("serpientes"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SERPIENTES_VERSION));
+}
+
+// No display: --help and --version still answer; anything else is told why
+// no window can open.
+int sinPantalla(int argc, char *argv[])
+{
+    QCoreApplication aplicacion(argc, argv);
+    nombrarAplicacion();
+    QCommandLineParser opciones;
+    const QCommandLineOption puerto = opcionPuerto();
+    definirOpciones(opciones, puerto);
+    // Window-system options such as -geometry are unknown here; ignore them.
+    opciones.parse(QCoreApplication::arguments());
+    if (opciones.isSet(QStringLiteral("help")))
+        opciones.showHelp(0);
+    if (opciones.isSet(QStringLiteral("version")))
+        opciones.showVersion();
+    std::fputs("serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+               "Run it from a desktop session, over ssh -X, or under xvfb-run.\n",
+               stderr);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (!hayPantalla(argc, argv))
+        return sinPantalla(argc, argv);
+
     QApplication aplicacion(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("serpientes"));
-    QApplication::setApplicationVersion(QStringLiteral(SERPIENTES_VERSION));
+    nombrarAplicacion();
 
     QCommandLineParser opciones;
-    opciones.setApplicationDescription(QString::fromUtf8(descripcion));
-    opciones.addHelpOption();
-    opciones.addVersionOption();
-    const QCommandLineOption puerto(QStringList{QStringLiteral("port")},
-                                    QStringLiteral("Play over DEVICE: a serial port such as /dev/ttyUSB0, "
-                                                   "or one end of a virtual cable."),
-                                    QStringLiteral("DEVICE"));
-    opciones.addOption(puerto);
+    const QCommandLineOption puerto = opcionPuerto();
+    definirOpciones(opciones, puerto);
     opciones.process(aplicacion);
 
     OpcionesVentana ajustes;
