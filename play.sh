@@ -1,55 +1,134 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and opens the game.
 #   ./play.sh                 two windows on this machine, joined by a virtual serial cable
-#   ./play.sh --port DEVICE   one window on a real serial port (/dev/ttyUSB0, /dev/ttyS0, ...)
+#   ./play.sh --port DEVICE   one window on a serial port (/dev/ttyUSB0, /dev/ttyS0, ...)
+# The build goes to build/ (another folder: SERPIENTES_BUILD_DIR=folder ./play.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/paquetes.sh
 
-if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
-    sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'
-    exit 0
+construccion=${SERPIENTES_BUILD_DIR:-build}
+programa="$construccion/serpientes"
+
+uso() {
+    sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+}
+
+falla() {
+    echo "play.sh: $*" >&2
+    exit 2
+}
+
+# --- What to do -------------------------------------------------------------
+dispositivo=
+case $# in
+    0) ;;
+    1)
+        case $1 in
+            -h | --help) uso; exit 0 ;;
+            --port=?*) dispositivo=${1#--port=} ;;
+            --port) falla "--port needs a device, such as /dev/ttyUSB0" ;;
+            *) falla "unknown argument: $1 (try --help)" ;;
+        esac
+        ;;
+    2)
+        [ "$1" = --port ] || falla "unknown argument: $1 (try --help)"
+        dispositivo=$2
+        ;;
+    *) falla "too many arguments (try --help)" ;;
+esac
+
+if [ -n "$dispositivo" ] && [ ! -e "$dispositivo" ]; then
+    puertos=$(ls /dev/ttyUSB* /dev/ttyACM* /dev/ttyS* 2>/dev/null | head -n 8 | tr '\n' ' ' || true)
+    echo "play.sh: $dispositivo does not exist. Serial ports here: ${puertos:-none}" >&2
+    exit 2
 fi
 
-instalar_paquetes "${PAQUETES_JUEGO[@]}"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target serpientes
-
+# Without a display no window can open: say so now, before building.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "No graphical display found (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
-    echo "Run this from a desktop session, or with ssh -X, or under xvfb-run." >&2
+    echo "play.sh: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty)." >&2
+    echo "Run it from a desktop session, over ssh -X, or under xvfb-run." >&2
     exit 1
 fi
 
-if [ "${1:-}" = "--port" ]; then
-    [ -n "${2:-}" ] || { echo "--port needs a device, such as /dev/ttyUSB0" >&2; exit 2; }
-    echo "Opening Serpientes y Escaleras on $2"
-    exec build/serpientes --port "$2"
+# --- Install and build --------------------------------------------------------
+instalar_paquetes "${PAQUETES_JUEGO[@]}"
+registro="$construccion/play-build.log"
+mkdir -p "$construccion"
+[ -x "$programa" ] || echo "Building the game (the first time takes a few minutes)..."
+if ! { cmake -S . -B "$construccion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+       cmake --build "$construccion" --target serpientes; } >"$registro" 2>&1; then
+    tail -n 30 "$registro" >&2
+    echo "play.sh: the build failed; the whole log is in $registro" >&2
+    exit 1
 fi
-[ $# -eq 0 ] || { echo "Unknown argument: $1 (try --help)" >&2; exit 2; }
 
-cable=$(mktemp -d)
-pids=()
+# A window that aborts at once could not reach the display.
+informar_fin() {
+    local estado=$1
+    if [ "$estado" -eq 134 ]; then
+        echo "play.sh: no window could open on display '${DISPLAY:-${WAYLAND_DISPLAY:-}}': is it running and may you use it?" >&2
+    fi
+}
+
+# --- One window on a real port ----------------------------------------------
+if [ -n "$dispositivo" ]; then
+    echo "Serpientes y Escaleras: one window on $dispositivo (9600 baud, 8N1, no flow control)."
+    estado=0
+    "$programa" --port "$dispositivo" || estado=$?
+    informar_fin "$estado"
+    exit "$estado"
+fi
+
+# --- Two windows joined by a virtual null-modem cable -----------------------
+cable=$(mktemp -d "${TMPDIR:-/tmp}/serpientes.XXXXXX")
+socat_pid=
+ventanas=()
+
 limpiar() {
-    trap - INT TERM EXIT
-    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null || true
-    [ -n "${socat_pid:-}" ] && kill "$socat_pid" 2>/dev/null || true
+    trap - EXIT INT TERM HUP
+    local pid
+    for pid in "${ventanas[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${ventanas[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ -n "$socat_pid" ]; then
+        kill "$socat_pid" 2>/dev/null || true
+        wait "$socat_pid" 2>/dev/null || true
+    fi
     rm -rf "$cable"
 }
 trap limpiar EXIT
-trap 'limpiar; exit 130' INT TERM
+trap 'echo; echo "Stopped: the windows are closed and the cable is removed."; limpiar; exit 130' INT
+trap 'limpiar; exit 143' TERM HUP
 
-echo "Opening two windows joined by a virtual serial cable ($cable/a <-> $cable/b)"
-socat pty,raw,echo=0,link="$cable/a" pty,raw,echo=0,link="$cable/b" &
+# In a session of its own, so that Ctrl+C reaches only this script, which
+# closes the windows before it removes the cable under them.
+setsid socat pty,raw,echo=0,link="$cable/a" pty,raw,echo=0,link="$cable/b" &
 socat_pid=$!
 for _ in $(seq 50); do
     [ -e "$cable/a" ] && [ -e "$cable/b" ] && break
     sleep 0.1
 done
-[ -e "$cable/a" ] && [ -e "$cable/b" ] || { echo "socat could not make the virtual cable" >&2; exit 1; }
+if [ ! -e "$cable/a" ] || [ ! -e "$cable/b" ]; then
+    echo "play.sh: socat could not make the virtual cable" >&2
+    exit 1
+fi
 
-build/serpientes --port "$cable/a" -geometry 768x460+0+0 &
-pids+=($!)
-build/serpientes --port "$cable/b" -geometry 768x460+790+0 &
-pids+=($!)
-wait "${pids[@]}" || true
+echo "Serpientes y Escaleras: two windows joined by a virtual serial cable ($cable/a <-> $cable/b);" \
+    "close both windows or press Ctrl+C to stop."
+"$programa" --port "$cable/a" -geometry +0+0 &
+ventanas+=($!)
+"$programa" --port "$cable/b" -geometry +800+0 &
+ventanas+=($!)
+
+peor=0
+for pid in "${ventanas[@]}"; do
+    estado=0
+    wait "$pid" || estado=$?
+    [ "$estado" -eq 0 ] || peor=$estado
+done
+informar_fin "$peor"
+exit "$peor"
