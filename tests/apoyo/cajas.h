@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -35,5 +36,7 @@ private:
 
     QList<QMessageBox::StandardButton> respuestas;
     QTimer sondeo;
-    QMessageBox *ultima = nullptr;
+    // The box last answered. Tracked, not a bare address: the next box of
+    // the same call site is often built at the very address of the last.
+    QPointer<QMessageBox> ultima;
 };
