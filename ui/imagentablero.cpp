@@ -37,23 +37,43 @@ QPointF centro(int n)
     return {celda.left() + celda.width() * 0.4, celda.center().y()};
 }
 
+QColor colorCelda(int n)
+{
+    const int fila = (n - 1) / casillasPorFila;
+    const int columna = int(std::lround((celdaCasilla(n).left() - rejilla().left()) / ladoCelda));
+    return (fila + columna) % 2 ? QColor(236, 196, 128) : QColor(250, 236, 190);
+}
+
 void pintarCasillas(QPainter &pintor)
 {
-    const QColor claro(250, 236, 190);
-    const QColor oscuro(236, 196, 128);
+    for (int n = 1; n <= casillas; ++n) {
+        const QRectF celda = celdaCasilla(n);
+        pintor.fillRect(celda, colorCelda(n));
+        pintor.setPen(QPen(QColor(120, 80, 40), 1));
+        pintor.drawRect(celda);
+    }
+}
+
+// The numbers go over the snakes and ladders, each on a patch of its cell's
+// colour, so that none is hidden by a body or a rail that crosses it.
+void pintarNumeros(QPainter &pintor)
+{
     QFont numero = pintor.font();
     numero.setPixelSize(11);
     numero.setBold(true);
     pintor.setFont(numero);
     for (int n = 1; n <= casillas; ++n) {
-        const QRectF celda = celdaCasilla(n);
-        const int fila = (n - 1) / casillasPorFila;
-        const int columna = int(std::lround((celda.left() - rejilla().left()) / ladoCelda));
-        pintor.fillRect(celda, (fila + columna) % 2 ? oscuro : claro);
-        pintor.setPen(QPen(QColor(120, 80, 40), 1));
-        pintor.drawRect(celda);
+        const QRectF sitio = celdaCasilla(n).adjusted(2, 0, 0, -1);
+        const QString texto = QString::number(n);
+        QColor fondo = colorCelda(n);
+        fondo.setAlpha(220);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(fondo);
+        const QRectF letras = pintor.boundingRect(sitio, Qt::AlignLeft | Qt::AlignBottom, texto);
+        pintor.drawRoundedRect(letras.adjusted(-1.5, 1, 1.5, 0), 2, 2);
+        pintor.setBrush(Qt::NoBrush);
         pintor.setPen(QColor(70, 40, 20));
-        pintor.drawText(celda.adjusted(2, 0, 0, -1), Qt::AlignLeft | Qt::AlignBottom, QString::number(n));
+        pintor.drawText(sitio, Qt::AlignLeft | Qt::AlignBottom, texto);
     }
 }
 
@@ -162,6 +182,7 @@ void pintarTablero(QPainter &pintor)
     for (const Atajo &atajo : atajos)
         if (!atajo.esEscalera())
             pintarSerpiente(pintor, atajo, numero++);
+    pintarNumeros(pintor);
 }
 
 QImage imagenTablero(qreal proporcionPixeles)
