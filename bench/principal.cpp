@@ -1,0 +1,134 @@
+// The benchmark: roll latency over a virtual null-modem cable, the two
+// windows' walks in step, start-up and memory against a bare Qt window, and
+// what a received message and the board picture cost. Prints a table of the
+// figures, each beside its goal and its reference. It sets no pass or fail:
+// the figures are for reading.
+//
+//   bench_serpientes [--tiradas N] [--rondas 1|2] [--arranques N] [--mensajes N] [--imagenes N]
+
+#include "medidas.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QSysInfo>
+
+#include <cstdio>
+#include <exception>
+#include <thread>
+
+namespace {
+
+QString modeloCpu()
+{
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    if (cpuinfo.open(QIODevice::ReadOnly))
+        for (const QByteArray &linea : cpuinfo.readAll().split('\n'))
+            if (linea.startsWith("model name"))
+                return QString::fromUtf8(linea.mid(linea.indexOf(':') + 1).trimmed());
+    return QStringLiteral("unknown CPU");
+}
+
+QString cargaMedia()
+{
+    QFile carga(QStringLiteral("/proc/loadavg"));
+    if (!carga.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromUtf8(carga.readAll().split(' ').mid(0, 3).join(' '));
+}
+
+void imprimir(const std::vector<Fila> &tabla)
+{
+    const QStringList titulos{QStringLiteral("Figure"), QStringLiteral("Measured"), QStringLiteral("Goal"),
+                              QStringLiteral("Reference"), QStringLiteral("Goal met")};
+    std::vector<QStringList> filas{titulos};
+    for (const Fila &f : tabla)
+        filas.push_back({f.medida, f.valor, f.objetivo, f.referencia, f.cumple});
+    std::vector<qsizetype> anchos(titulos.size(), 0);
+    for (const QStringList &fila : filas)
+        for (qsizetype i = 0; i < fila.size(); ++i)
+            anchos[i] = std::max(anchos[i], fila[i].size());
+    const auto linea = [&](const QStringList &celdas) {
+        QString texto = QStringLiteral("|");
+        for (qsizetype i = 0; i < celdas.size(); ++i)
+            texto += QLatin1Char(' ') + celdas[i].leftJustified(anchos[i]) + QStringLiteral(" |");
+        std::printf("%s\n", qPrintable(texto));
+    };
+    linea(filas[0]);
+    QStringList raya;
+    for (qsizetype ancho : anchos)
+        raya << QString(ancho, QLatin1Char('-'));
+    linea(raya);
+    for (std::size_t i = 1; i < filas.size(); ++i)
+        linea(filas[i]);
+}
+
+void avisar(const char *parte)
+{
+    std::fprintf(stderr, "bench: %s ...\n", parte);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The windows are real but need no screen: Qt's offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    AplicacionVigilada app(argc, argv);
+
+    QCommandLineParser linea;
+    linea.setApplicationDescription(QStringLiteral("Serpientes y Escaleras: benchmark figures."));
+    linea.addHelpOption();
+    Opciones opciones;
+    const QCommandLineOption tiradas(QStringLiteral("tiradas"), QStringLiteral("Rolls per cable (part 1)."),
+                                     QStringLiteral("N"), QString::number(opciones.tiradas));
+    const QCommandLineOption rondas(QStringLiteral("rondas"), QStringLiteral("Rounds of moves 1..6, 1 or 2 (part 2)."),
+                                    QStringLiteral("N"), QString::number(opciones.rondasPaseo));
+    const QCommandLineOption arranques(QStringLiteral("arranques"), QStringLiteral("Runs of each program (part 3)."),
+                                       QStringLiteral("N"), QString::number(opciones.arranques));
+    const QCommandLineOption mensajes(QStringLiteral("mensajes"), QStringLiteral("Messages per case (part 4)."),
+                                      QStringLiteral("N"), QString::number(opciones.mensajes));
+    const QCommandLineOption imagenes(QStringLiteral("imagenes"), QStringLiteral("Pictures per ratio (part 4)."),
+                                      QStringLiteral("N"), QString::number(opciones.imagenes));
+    linea.addOptions({tiradas, rondas, arranques, mensajes, imagenes});
+    linea.process(app);
+    opciones.tiradas = std::max(1, linea.value(tiradas).toInt());
+    opciones.rondasPaseo = linea.value(rondas).toInt();
+    opciones.arranques = std::max(1, linea.value(arranques).toInt());
+    opciones.mensajes = std::max(1, linea.value(mensajes).toInt());
+    opciones.imagenes = std::max(1, linea.value(imagenes).toInt());
+    const QString aqui = QCoreApplication::applicationDirPath();
+    opciones.rutaSerpientes = aqui + QStringLiteral("/serpientes_medido");
+    opciones.rutaVentanaVacia = aqui + QStringLiteral("/ventana_vacia");
+
+    const QString cargaAntes = cargaMedia();
+    std::vector<Fila> latencia, paseos, arranque, costes;
+    try {
+        // Start-up first, while this process is still small.
+        avisar("3. start-up and memory");
+        medirArranque(opciones, arranque);
+        avisar("4. message and picture costs");
+        medirCostes(opciones, costes);
+        avisar("1. roll latency");
+        medirLatencia(opciones, latencia);
+        avisar("2. walks in step (real 500 ms timers, about 11 s a round)");
+        medirPaseos(opciones, paseos);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "bench: %s\n", error.what());
+        return 1;
+    }
+
+    std::vector<Fila> tabla;
+    for (const auto *parte : {&latencia, &paseos, &arranque, &costes})
+        tabla.insert(tabla.end(), parte->begin(), parte->end());
+
+    std::printf("\nMachine: %s, %u cores, %s, kernel %s, Qt %s, platform %s\n", qPrintable(modeloCpu()),
+                std::thread::hardware_concurrency(), qPrintable(QSysInfo::prettyProductName()),
+                qPrintable(QSysInfo::kernelVersion()), qVersion(), qPrintable(QGuiApplication::platformName()));
+    std::printf("Load average (1, 5, 15 min): %s before, %s after\n\n", qPrintable(cargaAntes),
+                qPrintable(cargaMedia()));
+    imprimir(tabla);
+    std::printf("\nPseudo-terminals ignore the baud rate: the roll latency is the programs' own time, the\n"
+                "line's 2.08 ms is not in it. Both windows run in this one process and event loop.\n");
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+// Two game windows in one process, joined by a cable, as the benchmark uses
+// them: put in play, their walks finished, their tokens put back.
+
+#include "apoyo/lado.h"
+
+// Both players press "Turno", again after a tie, through the real link,
+// until one side starts. Returns the side whose "&Tirar Dado" is offered.
+Lado &negociar(Lado &a, Lado &b);
+
+// Puts a window in play as a decided negotiation leaves it, without the
+// negotiation: the die offered on `tira` only.
+void ponerEnJuego(Lado &lado, bool tira);
+
+// Walks the rest of a move at once, tick by tick, through the window's own
+// tick handler, before its real timer would tick.
+void terminarPaseo(Temporizador &timer);
+
+// Both tokens back on `casilla`, so that no move reaches 100 (a win would
+// open a message box) and every move walks its whole length.
+void colocarFichas(frmSerpientes &w, int casilla);
