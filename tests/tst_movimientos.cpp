@@ -1,8 +1,484 @@
+// Rolling the die and walking the tokens: the click on "&Tirar Dado", the
+// walks tick by tick with their landings, snakes and ladders, the win, and
+// the rolls that arrive while a token is still walking. Each window runs on
+// a real pseudo-terminal whose far end the test holds; its timers tick only
+// when the test tells them.
+
+#include "apoyo/cajas.h"
+#include "apoyo/lado.h"
+#include "apoyo/pseudoterminal.h"
+
 #include <QTest>
+
+namespace {
+
+constexpr int casillaInicial = 97;
+
+// Where a button stands, in twips.
+QPoint lugar(const BotonComando *boton)
+{
+    return {boton->Left(), boton->Top()};
+}
+
+// Where a token's button stands on square n.
+QPoint lugarDe(const frmSerpientes &w, int casilla)
+{
+    return {w.coordX(casilla), w.coordY(casilla)};
+}
+
+QString encendido(bool activo)
+{
+    return activo ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+// Everything that a set-up puts in place, as text, so that two windows can
+// be compared whole and a difference reads plainly.
+QStringList estadoDePreparacion(const frmSerpientes &w)
+{
+    const auto ficha = [](int numero, Entero16 casilla, const BotonComando *boton) {
+        return QStringLiteral("token %1 on %2 at %3,%4").arg(numero).arg(casilla).arg(boton->Left()).arg(boton->Top());
+    };
+    const auto boton = [](const QString &nombre, const BotonComando *b) {
+        return QStringLiteral("%1 enabled %2 visible %3").arg(nombre).arg(b->isEnabled()).arg(b->Visible());
+    };
+    return {
+        boton(QStringLiteral("Turno"), w.cmdturno),
+        boton(QStringLiteral("Tirar"), w.cmdTirar1),
+        QStringLiteral("Label1 '%1' lblRecibe '%2'").arg(w.Label1->text(), w.lblRecibe->text()),
+        QStringLiteral("estadoTurno %1 juegoIniciado %2 nuevo %3 direccion %4")
+            .arg(w.estadoTurno).arg(w.juegoIniciado).arg(w.nuevo).arg(w.direccion),
+        ficha(1, w.posFicha1, w.cmdFicha1),
+        ficha(2, w.posFicha2, w.cmdFicha2),
+        QStringLiteral("Timer1 %1 Timer2 %2").arg(encendido(w.Timer1.Enabled()), encendido(w.Timer2.Enabled())),
+        QStringLiteral("port open %1").arg(w.Comm1.PortOpen()),
+    };
+}
+
+enum class Comienzo { Decidido, PorDecidir };
+
+// One computer of a game, on a pseudo-terminal. Unless told otherwise the
+// game is under way with this side to roll, as the negotiation leaves it
+// when this side rolled higher. The player answers the message boxes with
+// `respuestas`, in order; a box beyond them is closed and counted.
+struct Partida
+{
+    explicit Partida(QList<QMessageBox::StandardButton> respuestas = {}, Comienzo comienzo = Comienzo::Decidido)
+        : jugador(std::move(respuestas))
+        , lado(pty.dispositivo())
+        , w(*lado.w)
+    {
+        if (comienzo == Comienzo::PorDecidir)
+            return;
+        w.Label2->setText(QStringLiteral("Comienza la Ficha1"));
+        w.cmdTirar1->setEnabled(true);
+        w.cmdturno->setEnabled(false);
+        w.cmdturno->setVisible(false);
+        w.cmdTirar1->setVisible(true);
+        w.estadoTurno = 4;
+        w.juegoIniciado = 1;
+    }
+
+    // The fields and controls of one token.
+    struct Ficha
+    {
+        Entero16 &casilla;
+        BotonComando *boton;
+        Temporizador &timer;
+    };
+
+    Ficha ficha(int numero)
+    {
+        if (numero == 1)
+            return {w.posFicha1, w.cmdFicha1, w.Timer1};
+        return {w.posFicha2, w.cmdFicha2, w.Timer2};
+    }
+
+    // Token 1 starts a move of `pasos` from `casilla`, as the click on
+    // "&Tirar Dado" leaves it after rolling `pasos`.
+    void empezarFicha1(int casilla, int pasos)
+    {
+        w.posFicha1 = Entero16(casilla);
+        w.dadoFicha1 = Entero16(pasos);
+        w.contador1 = 1;
+        w.contador2 = 1;
+        w.Timer1.setEnabled(true);
+        w.cmdTirar1->setEnabled(false);
+        w.cmdTirar1->setVisible(false);
+    }
+
+    // The peer's roll comes down the cable, " 5" for a 5, and the window
+    // takes it. False when it was not taken in time.
+    bool recibir(int tirada)
+    {
+        const QString texto = QLatin1Char(' ') + QString::number(tirada);
+        pty.escribir(texto.toLatin1());
+        return QTest::qWaitFor([&] { return w.lblRecibe->text() == texto; }, 2000);
+    }
+
+    // Token 2 starts a move of `pasos` from `casilla`: this side has rolled
+    // and the peer's roll arrives.
+    bool empezarFicha2(int casilla, int pasos)
+    {
+        w.posFicha2 = Entero16(casilla);
+        w.cmdTirar1->setEnabled(false);
+        w.cmdTirar1->setVisible(false);
+        return recibir(pasos);
+    }
+
+    bool empezar(int numero, int casilla, int pasos)
+    {
+        if (numero == 2)
+            return empezarFicha2(casilla, pasos);
+        empezarFicha1(casilla, pasos);
+        return true;
+    }
+
+    // What a tick leaves of a walk: the token's square and button, the
+    // direction, both timers and the die button.
+    QString vista(int numero, int tick)
+    {
+        const Ficha f = ficha(numero);
+        return vistaEsperada(tick, f.casilla, lugar(f.boton), w.direccion, w.Timer1.Enabled(), w.Timer2.Enabled(),
+                             w.cmdTirar1->isEnabled(), w.cmdTirar1->Visible());
+    }
+
+    static QString vistaEsperada(int tick, int casilla, QPoint boton, int direccion, bool timer1, bool timer2,
+                                 bool tirarHabilitado, bool tirarVisible)
+    {
+        return QStringLiteral("tick %1: square %2 at %3,%4, direccion %5, Timer1 %6, Timer2 %7, "
+                              "Tirar enabled %8 visible %9")
+            .arg(tick).arg(casilla).arg(boton.x()).arg(boton.y()).arg(direccion)
+            .arg(encendido(timer1), encendido(timer2))
+            .arg(tirarHabilitado).arg(tirarVisible);
+    }
+
+    // Ticks the walk of token `numero` to its end and checks every tick:
+    // after tick i the token stands on casillas[i] with its button there,
+    // and the tick of the last step lands it on `fin`, stops its timer, turns
+    // the direction back to +1 and, for token 2 only, offers the die.
+    void recorrer(int numero, const QList<int> &casillas, int fin)
+    {
+        int anterior = ficha(numero).casilla;
+        for (int i = 0; i < casillas.size(); ++i) {
+            const bool aterriza = i == casillas.size() - 1;
+            const int casilla = aterriza ? fin : casillas[i];
+            const int direccion = aterriza || casillas[i] > anterior ? 1 : -1;
+            const bool camina = !aterriza;
+            const bool ofrece = aterriza && numero == 2;
+            ficha(numero).timer.disparar();
+            QCOMPARE(vista(numero, i + 1),
+                     vistaEsperada(i + 1, casilla, lugarDe(w, casilla), direccion, numero == 1 && camina,
+                                   numero == 2 && camina, ofrece, ofrece));
+            anterior = casillas[i];
+        }
+    }
+
+    Pseudoterminal pty;
+    RespondedorCajas jugador;
+    Lado lado;
+    frmSerpientes &w;
+};
+
+// A move: its start square and steps, the squares after each tick, and the
+// square where it ends once landed.
+struct Recorrido
+{
+    const char *nombre;
+    int inicio;
+    int pasos;
+    QList<int> casillas;
+    int fin;
+};
+
+const QList<Recorrido> recorridos{
+    {"97+5 bounces off 100 and lands on 98", 97, 5, {98, 99, 100, 99, 98}, 98},
+    {"98+6 bounces and lands on the snake at 96", 98, 6, {99, 100, 99, 98, 97, 96}, 69},
+    {"69+5 passes the ladder at 70 and lands on the one at 74", 69, 5, {70, 71, 72, 73, 74}, 100},
+    {"100+2 steps back from 100", 100, 2, {99, 98}, 98},
+    {"94+4 passes the snake at 96", 94, 4, {95, 96, 97, 98}, 98},
+    {"72+4 passes the snakes at 73 and 75 and the ladder at 74", 72, 4, {73, 74, 75, 76}, 76},
+    {"69+1 lands on the ladder at 70", 69, 1, {70}, 92},
+    {"97+6 bounces back to where it started", 97, 6, {98, 99, 100, 99, 98, 97}, 97},
+};
+
+} // namespace
 
 class PruebaMovimientos : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void tirarDado()
+    {
+        Partida p({}, Comienzo::PorDecidir);
+        frmSerpientes &w = p.w;
+        // "Turno" until this side starts: the peer always rolls 1, so only
+        // a 1 of this side ties, and a tie asks both to roll again.
+        for (int intento = 0; intento < 30 && w.juegoIniciado == 0; ++intento) {
+            w.cmdturno->click();
+            QCOMPARE(p.pty.leerHasta(2).size(), qsizetype(2));
+            p.pty.escribir(" 1");
+            QVERIFY(QTest::qWaitFor([&] { return w.estadoTurno != 1; }, 2000));
+        }
+        QCOMPARE(w.Label2->text(), QStringLiteral("Comienza la Ficha1"));
+        QVERIFY(w.cmdTirar1->isEnabled() && w.cmdTirar1->Visible());
+        w.contador1 = 7; // left over from earlier moves
+        w.contador2 = 9;
+
+        w.cmdTirar1->click();
+
+        // Read before the send completes: its event zeroes `dado`.
+        const Entero16 tirada = w.dado;
+        QVERIFY2(tirada >= 1 && tirada <= 6, qPrintable(QString::number(tirada)));
+        QCOMPARE(w.dadoFicha1, tirada);
+        QCOMPARE(valorDado(w.aleatorio), tirada);
+        QCOMPARE(w.Label1->text(), QStringLiteral(" %1").arg(tirada));
+        QCOMPARE(w.Label2->text(), QString());
+        QCOMPARE(w.contador1, Entero16(1));
+        QCOMPARE(w.contador2, Entero16(1));
+        QVERIFY(w.Timer1.Enabled());
+        QVERIFY(!w.Timer2.Enabled());
+        QVERIFY(!w.cmdTirar1->isEnabled());
+        QVERIFY(!w.cmdTirar1->Visible());
+        QCOMPARE(w.posFicha1, Entero16(casillaInicial)); // the first step waits for a tick
+        // The peer gets exactly the text shown: two bytes, nothing after.
+        QCOMPARE(p.pty.leerHasta(3, 300), w.Label1->text().toLatin1());
+        QCOMPARE(w.dadoFicha1, tirada);
+        QVERIFY(p.jugador.vistas.isEmpty());
+    }
+
+    void recorrido_data()
+    {
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<int>("inicio");
+        QTest::addColumn<int>("pasos");
+        QTest::addColumn<QList<int>>("casillas");
+        QTest::addColumn<int>("fin");
+        for (int numero : {1, 2})
+            for (const Recorrido &r : recorridos)
+                QTest::addRow("token %d, %s", numero, r.nombre) << numero << r.inicio << r.pasos << r.casillas << r.fin;
+    }
+
+    void recorrido()
+    {
+        QFETCH(int, numero);
+        QFETCH(int, inicio);
+        QFETCH(int, pasos);
+        QFETCH(QList<int>, casillas);
+        QFETCH(int, fin);
+        Partida p;
+        QVERIFY(p.empezar(numero, inicio, pasos));
+        // Token 2's roll came over the cable.
+        if (numero == 2) {
+            QCOMPARE(p.w.dadoFicha2, Entero16(pasos));
+            QCOMPARE(p.w.contador2, Entero16(1));
+        }
+        p.recorrer(numero, casillas, fin);
+        if (QTest::currentTestFailed())
+            return;
+        // The other token stayed where it was; no box was shown (the ladder
+        // to 100 is no win).
+        const Partida::Ficha otra = p.ficha(3 - numero);
+        QCOMPARE(otra.casilla, Entero16(casillaInicial));
+        QCOMPARE(lugar(otra.boton), numero == 1 ? QPoint(8400, 6100) : QPoint(8400, 5800));
+        QVERIFY(p.jugador.vistas.isEmpty());
+        // A tick after the landing moves nothing.
+        p.ficha(numero).timer.disparar();
+        QCOMPARE(p.ficha(numero).casilla, Entero16(fin));
+    }
+
+    void victoria_data()
+    {
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QList<QMessageBox::StandardButton>>("respuestas");
+        QTest::addColumn<bool>("otraPartida");
+        const QList<QMessageBox::StandardButton> ok{QMessageBox::Ok, QMessageBox::Ok};
+        const QList<QMessageBox::StandardButton> cancelar{QMessageBox::Ok, QMessageBox::Cancel};
+        // Close is no button of these boxes: the player closes the box.
+        const QList<QMessageBox::StandardButton> cierraLaPrimera{QMessageBox::Close, QMessageBox::Ok};
+        const QList<QMessageBox::StandardButton> cierraLaSegunda{QMessageBox::Ok};
+        QTest::newRow("token 1, OK") << 1 << ok << true;
+        QTest::newRow("token 2, OK") << 2 << ok << true;
+        QTest::newRow("token 1, Cancel") << 1 << cancelar << false;
+        QTest::newRow("token 2, Cancel") << 2 << cancelar << false;
+        QTest::newRow("token 1, second box closed") << 1 << cierraLaSegunda << false;
+        QTest::newRow("token 2, first box closed, then OK") << 2 << cierraLaPrimera << true;
+    }
+
+    void victoria()
+    {
+        QFETCH(int, numero);
+        QFETCH(QList<QMessageBox::StandardButton>, respuestas);
+        QFETCH(bool, otraPartida);
+        Partida p(respuestas);
+        const Partida::Ficha f = p.ficha(numero);
+        // While a box is open both timers are told to tick.
+        QList<int> casillasConCajaAbierta;
+        bool algunTimerConCajaAbierta = false;
+        p.jugador.mientrasAbierta = [&](const CajaVista &) {
+            algunTimerConCajaAbierta = algunTimerConCajaAbierta || p.w.Timer1.Enabled() || p.w.Timer2.Enabled();
+            p.w.Timer1.disparar();
+            p.w.Timer2.disparar();
+            casillasConCajaAbierta << f.casilla;
+        };
+
+        QVERIFY(p.empezar(numero, casillaInicial, 3));
+        f.timer.disparar();
+        f.timer.disparar();
+        QCOMPARE(f.casilla, Entero16(99));
+        QVERIFY(p.jugador.vistas.isEmpty());
+        f.timer.disparar(); // onto 100: the boxes open and are answered in this tick
+
+        QCOMPARE(p.jugador.vistas.size(), 2);
+        const CajaVista ganaste = p.jugador.vistas[0];
+        const CajaVista otraVez = p.jugador.vistas[1];
+        QCOMPARE(ganaste.texto, QStringLiteral("Ganaste Ficha %1").arg(numero));
+        QCOMPARE(ganaste.botones, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(otraVez.texto, QStringLiteral("quieres volver a jugar"));
+        QCOMPARE(otraVez.botones, QMessageBox::Ok | QMessageBox::Cancel);
+        for (const CajaVista &caja : {ganaste, otraVez}) {
+            QCOMPARE(caja.titulo, QStringLiteral("Serpientes y Escaleras"));
+            QCOMPARE(caja.icono, QMessageBox::NoIcon);
+        }
+        QCOMPARE(casillasConCajaAbierta, (QList<int>{100, 100}));
+        QVERIFY(!algunTimerConCajaAbierta);
+        QCOMPARE(p.pty.leer(), QByteArray()); // nothing is told to the peer
+
+        if (otraPartida) {
+            QCOMPARE(p.lado.codigoFin, -1);
+            QVERIFY(!p.w.terminado());
+            QCOMPARE(p.w.posFicha1, Entero16(casillaInicial));
+            QCOMPARE(lugar(p.w.cmdFicha1), QPoint(8400, 5800));
+            QCOMPARE(lugar(p.w.cmdFicha2), QPoint(8400, 6100));
+            Partida nueva;
+            nueva.w.mnuJuego_Nuevo->trigger();
+            QCOMPARE(estadoDePreparacion(p.w), estadoDePreparacion(nueva.w));
+        } else {
+            QCOMPARE(p.lado.codigoFin, 0);
+            QVERIFY(p.w.terminado());
+            QCOMPARE(f.casilla, Entero16(100));
+            QVERIFY(!p.w.Timer1.Enabled() && !p.w.Timer2.Enabled());
+        }
+    }
+
+    // The peer's roll arrives while token 1 is still walking. The peer has
+    // walked that move to its end (as its token 2): token 1 ends it here too,
+    // at once and landed, and token 2 then walks upwards.
+    void tiradaConLaFicha1EnCamino_data()
+    {
+        QTest::addColumn<int>("inicio1");
+        QTest::addColumn<int>("pasos1");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<int>("fin1");
+        QTest::addColumn<int>("tirada");
+        QTest::addColumn<QList<int>>("casillas2");
+        QTest::addColumn<int>("fin2");
+        QTest::newRow("97+5 on 99 going up") << 97 << 5 << 2 << 98 << 2 << QList<int>{98, 99} << 99;
+        QTest::newRow("97+5 on 99 coming back from 100") << 97 << 5 << 4 << 98 << 2 << QList<int>{98, 99} << 99;
+        QTest::newRow("97+2 before its first step") << 97 << 2 << 0 << 99 << 6 << QList<int>{98, 99, 100, 99, 98, 97} << 97;
+        QTest::newRow("98+6 on 100, ends on the snake at 96") << 98 << 6 << 2 << 69 << 4 << QList<int>{98, 99, 100, 99} << 99;
+        QTest::newRow("69+5 on the ladder's foot at 70, ends on the ladder at 74")
+            << 69 << 5 << 1 << 100 << 1 << QList<int>{98} << 98;
+    }
+
+    void tiradaConLaFicha1EnCamino()
+    {
+        QFETCH(int, inicio1);
+        QFETCH(int, pasos1);
+        QFETCH(int, ticks);
+        QFETCH(int, fin1);
+        QFETCH(int, tirada);
+        QFETCH(QList<int>, casillas2);
+        QFETCH(int, fin2);
+        Partida p;
+        p.empezarFicha1(inicio1, pasos1);
+        for (int i = 0; i < ticks; ++i)
+            p.w.Timer1.disparar();
+        QVERIFY(p.w.Timer1.Enabled());
+
+        QVERIFY(p.recibir(tirada));
+
+        QCOMPARE(p.w.posFicha1, Entero16(fin1));
+        QCOMPARE(lugar(p.w.cmdFicha1), lugarDe(p.w, fin1));
+        QVERIFY(!p.w.Timer1.Enabled());
+        QCOMPARE(p.w.direccion, Entero16(1));
+        QVERIFY(p.w.Timer2.Enabled());
+        QCOMPARE(p.w.posFicha2, Entero16(casillaInicial));
+        QCOMPARE(p.w.dadoFicha2, Entero16(tirada));
+        QVERIFY(!p.w.cmdTirar1->Visible());
+        p.recorrer(2, casillas2, fin2);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(p.w.posFicha1, Entero16(fin1));
+        QVERIFY(p.jugador.vistas.isEmpty()); // the ladder to 100 is no win either
+    }
+
+    void tiradaCuandoLaFicha1GanaAlTerminar()
+    {
+        // The boards were already apart: here token 1 still had a move of 3
+        // from 97 to walk, which ends on 100.
+        Partida p({QMessageBox::Ok, QMessageBox::Ok});
+        p.empezarFicha1(casillaInicial, 3);
+        p.w.Timer1.disparar();
+        p.pty.escribir(" 2");
+        QVERIFY(QTest::qWaitFor([&] { return p.jugador.vistas.size() == 2; }, 2000));
+
+        QCOMPARE(p.jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 1"));
+        // A new game, and the roll received walks nothing and counts for
+        // nothing in it.
+        QVERIFY(!p.w.Timer2.Enabled());
+        QCOMPARE(p.w.posFicha2, Entero16(casillaInicial));
+        Partida nueva;
+        nueva.w.mnuJuego_Nuevo->trigger();
+        QCOMPARE(estadoDePreparacion(p.w), estadoDePreparacion(nueva.w));
+    }
+
+    void tirarConLaFicha2EnCamino()
+    {
+        // The peer rolled twice: its second move is still walking when the
+        // local player, offered the die by the first one, rolls.
+        Partida p;
+        QVERIFY(p.recibir(4));
+        p.w.Timer2.disparar();
+        QCOMPARE(p.w.posFicha2, Entero16(98));
+        QVERIFY(p.w.cmdTirar1->isEnabled() && p.w.cmdTirar1->Visible());
+
+        p.w.cmdTirar1->click();
+
+        // Token 2 walked the rest of its move, 99, 100, 99, and landed...
+        QCOMPARE(p.w.posFicha2, Entero16(99));
+        QCOMPARE(lugar(p.w.cmdFicha2), lugarDe(p.w, 99));
+        QVERIFY(!p.w.Timer2.Enabled());
+        QCOMPARE(p.w.direccion, Entero16(1));
+        // ...before token 1 started.
+        QVERIFY(p.w.Timer1.Enabled());
+        QCOMPARE(p.w.posFicha1, Entero16(casillaInicial));
+        QCOMPARE(p.w.contador1, Entero16(1));
+        QVERIFY(!p.w.cmdTirar1->isEnabled() && !p.w.cmdTirar1->Visible());
+        QCOMPARE(p.pty.leerHasta(2), p.w.Label1->text().toLatin1());
+        // Token 1's first step goes up, whatever the roll.
+        p.w.Timer1.disparar();
+        QCOMPARE(p.w.posFicha1, Entero16(98));
+        QVERIFY(!p.w.Timer2.Enabled());
+        QVERIFY(p.jugador.vistas.isEmpty());
+    }
+
+    void tirarCuandoLaFicha2GanaAlTerminar()
+    {
+        Partida p({QMessageBox::Ok, QMessageBox::Ok});
+        QVERIFY(p.recibir(3));
+        p.w.Timer2.disparar();
+
+        p.w.cmdTirar1->click();
+
+        // Token 2's move ends on 100: the win, a new game, and no roll.
+        QCOMPARE(p.jugador.vistas.size(), 2);
+        QCOMPARE(p.jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 2"));
+        QVERIFY(!p.w.Timer1.Enabled() && !p.w.Timer2.Enabled());
+        QCOMPARE(p.w.Label1->text(), QString());
+        QVERIFY(!p.w.cmdTirar1->Visible());
+        QCOMPARE(p.pty.leerHasta(1, 300), QByteArray());
+    }
 };
 
 QTEST_MAIN(PruebaMovimientos)
