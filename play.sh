@@ -63,25 +63,8 @@ if ! { cmake -S . -B "$construccion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     exit 1
 fi
 
-# A window that aborts at once could not reach the display.
-informar_fin() {
-    local estado=$1
-    if [ "$estado" -eq 134 ]; then
-        echo "play.sh: no window could open on display '${DISPLAY:-${WAYLAND_DISPLAY:-}}': is it running and may you use it?" >&2
-    fi
-}
-
-# --- One window on a real port ----------------------------------------------
-if [ -n "$dispositivo" ]; then
-    echo "Serpientes y Escaleras: one window on $dispositivo (9600 baud, 8N1, no flow control)."
-    estado=0
-    "$programa" --port "$dispositivo" || estado=$?
-    informar_fin "$estado"
-    exit "$estado"
-fi
-
-# --- Two windows joined by a virtual null-modem cable -----------------------
-cable=$(mktemp -d "${TMPDIR:-/tmp}/serpientes.XXXXXX")
+# --- Run the windows, and end them with this script ----------------------------
+cable=
 socat_pid=
 ventanas=()
 
@@ -98,12 +81,44 @@ limpiar() {
         kill "$socat_pid" 2>/dev/null || true
         wait "$socat_pid" 2>/dev/null || true
     fi
-    rm -rf "$cable"
+    [ -z "$cable" ] || rm -rf "$cable"
 }
 trap limpiar EXIT
-trap 'echo; echo "Stopped: the windows are closed and the cable is removed."; limpiar; exit 130' INT
+trap 'echo; echo "Stopped: the game is closed${cable:+ and the cable removed}."; limpiar; exit 130' INT
 trap 'limpiar; exit 143' TERM HUP
 
+abrir_ventana() { # device, then options for Qt
+    "$programa" --port "$@" &
+    ventanas+=($!)
+}
+
+# Waits for every window; a window that aborted could not reach the display.
+esperar_ventanas() {
+    local pid estado peor=0
+    for pid in "${ventanas[@]}"; do
+        estado=0
+        wait "$pid" || estado=$?
+        [ "$estado" -eq 0 ] || peor=$estado
+    done
+    if [ "$peor" -eq 134 ]; then
+        echo "play.sh: no window could open on display '${DISPLAY:-${WAYLAND_DISPLAY:-}}':" \
+            "is it running, and may you use it?" >&2
+    fi
+    return "$peor"
+}
+
+# --- One window on a real port ----------------------------------------------
+if [ -n "$dispositivo" ]; then
+    echo "Serpientes y Escaleras: one window on $dispositivo (9600 baud, 8N1, no flow control);" \
+        "close it or press Ctrl+C to stop."
+    abrir_ventana "$dispositivo"
+    estado=0
+    esperar_ventanas || estado=$?
+    exit "$estado"
+fi
+
+# --- Two windows joined by a virtual null-modem cable -----------------------
+cable=$(mktemp -d "${TMPDIR:-/tmp}/serpientes.XXXXXX")
 # In a session of its own, so that Ctrl+C reaches only this script, which
 # closes the windows before it removes the cable under them.
 setsid socat pty,raw,echo=0,link="$cable/a" pty,raw,echo=0,link="$cable/b" &
@@ -119,16 +134,8 @@ fi
 
 echo "Serpientes y Escaleras: two windows joined by a virtual serial cable ($cable/a <-> $cable/b);" \
     "close both windows or press Ctrl+C to stop."
-"$programa" --port "$cable/a" -geometry +0+0 &
-ventanas+=($!)
-"$programa" --port "$cable/b" -geometry +800+0 &
-ventanas+=($!)
-
-peor=0
-for pid in "${ventanas[@]}"; do
-    estado=0
-    wait "$pid" || estado=$?
-    [ "$estado" -eq 0 ] || peor=$estado
-done
-informar_fin "$peor"
-exit "$peor"
+abrir_ventana "$cable/a" -geometry +0+0
+abrir_ventana "$cable/b" -geometry +800+0
+estado=0
+esperar_ventanas || estado=$?
+exit "$estado"
