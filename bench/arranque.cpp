@@ -24,17 +24,20 @@ Arranque arrancar(const QString &programa, const QStringList &argumentos)
     QProcess proceso;
     proceso.setProgram(programa);
     proceso.setArguments(argumentos);
-    proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // What the program says on stderr (the offscreen platform's notices)
+    // is shown only when the run fails.
+    proceso.setProcessChannelMode(QProcess::SeparateChannels);
     const Reloj::time_point inicio = Reloj::now();
     proceso.start();
-    if (!proceso.waitForFinished(20000)) {
+    const bool termino = proceso.waitForFinished(20000);
+    if (!termino) {
         proceso.kill();
         proceso.waitForFinished(2000);
-        throw std::runtime_error("no first paint from " + programa.toStdString());
     }
     const QList<QByteArray> campos = proceso.readAllStandardOutput().trimmed().split(' ');
-    if (campos.size() != 3 || campos[0] != "primera-pintura")
-        throw std::runtime_error("unexpected output from " + programa.toStdString());
+    if (!termino || campos.size() != 3 || campos[0] != "primera-pintura")
+        throw std::runtime_error("no first paint from " + programa.toStdString() + ": "
+                                 + proceso.readAllStandardError().toStdString());
     const Reloj::time_point pintada{std::chrono::nanoseconds(campos[1].toLongLong())};
     return {msEntre(inicio, pintada), campos[2].toDouble()};
 }

@@ -9,9 +9,6 @@
 
 #include "apoyo/pseudoterminal.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -69,35 +66,6 @@ std::vector<double> tiradas(const QString &extremoA, const QString &extremoB, in
     return latencias;
 }
 
-// A virtual cable made by socat between two pseudo-terminals, in its own
-// process, as ./play.sh makes it.
-class CableSocat
-{
-public:
-    CableSocat()
-    {
-        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
-        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a,
-                                              QStringLiteral("pty,raw,echo=0,link=") + b});
-        if (!socat.waitForStarted(5000)
-            || !QTest::qWaitFor([&] { return QFile::exists(a) && QFile::exists(b); }, 5000))
-            throw std::runtime_error("socat could not make the cable");
-        extremoA = a;
-        extremoB = b;
-    }
-    ~CableSocat()
-    {
-        socat.terminate();
-        socat.waitForFinished(2000);
-    }
-
-    QString extremoA, extremoB;
-
-private:
-    QTemporaryDir dir;
-    QProcess socat;
-};
-
 Fila filaMediana(const QString &cable, const Resumen &r)
 {
     return {QStringLiteral("1. Roll latency, median (%1 rolls, %2)").arg(r.muestras).arg(cable), ms(r.mediana, 3),
@@ -128,7 +96,7 @@ void medirLatencia(const Opciones &opciones, std::vector<Fila> &tabla)
     }
     {
         CableSocat cable;
-        const Resumen r = resumir(tiradas(cable.extremoA, cable.extremoB, opciones.tiradas));
+        const Resumen r = resumir(tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas));
         const QString nombre = QStringLiteral("socat pty pair");
         tabla.push_back(filaMediana(nombre, r));
         tabla.push_back(filaP99(nombre, r));

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -76,6 +77,9 @@ void medirArranque(const Opciones &opciones, std::vector<Fila> &tabla);
 void medirLatencia(const Opciones &opciones, std::vector<Fila> &tabla);
 void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla);
 void medirCostes(const Opciones &opciones, std::vector<Fila> &tabla);
+
+// The second window of part 2, in a process of its own (--lado-remoto).
+int ejecutarLadoRemoto(const QString &dispositivo, std::uint64_t semilla);
 
 // Numbers as the table shows them.
 QString ms(double valor, int decimales = 2);

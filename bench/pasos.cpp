@@ -1,70 +1,108 @@
 // 2. The walks in step: moves of 1 to 6 steps walked on both windows with
 // their real 500 ms timers; each tick's period, and how far apart the two
 // windows land the same move.
+//
+// Each window runs in a process of its own, as on two computers: window A
+// in the benchmark, window B in a copy of it started with --lado-remoto,
+// which reports its timers on stdout and takes orders on stdin. A socat
+// cable joins them, so that neither process carries the other's bytes.
+// Times are CLOCK_MONOTONIC, the same clock in both processes.
 
 #include "medidas.h"
 #include "ventanas.h"
 
-#include "apoyo/pseudoterminal.h"
 #include "game/dado.h"
 
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
 constexpr double periodo = 500.0; // ms, the timers' interval
+constexpr int casillaDePartida = 10; // no move from here reaches 100
 
-// The walk of one timer: when it was turned on and when each of its ticks
-// was handled.
-class RegistroPaseo : public QObject
+// One walk of one timer: when it was turned on, when each tick was handled,
+// and the tick that landed.
+struct Paseo
 {
-public:
-    explicit RegistroPaseo(Temporizador &timer)
-        : timer(timer)
-    {
-        // Connected after the window's own handler, so this runs once the
-        // tick has been handled: a landing has turned the timer off.
-        connect(&timer, &Temporizador::Timer, this, [this] {
-            ticks.push_back(Reloj::now());
-            if (!this->timer.Enabled())
-                aterrizaje = ticks.back();
-        });
-    }
+    Reloj::time_point inicio;
+    std::vector<Reloj::time_point> ticks;
+    std::optional<Reloj::time_point> aterrizaje;
 
-    // After every event: was the timer turned on by it?
-    void mirar()
+    void empezar(Reloj::time_point cuando)
     {
-        const bool encendido = timer.Enabled();
-        if (encendido && !estabaEncendido) {
-            inicio = Reloj::now();
-            ticks.clear();
-            aterrizaje.reset();
-        }
-        estabaEncendido = encendido;
+        inicio = cuando;
+        ticks.clear();
+        aterrizaje.reset();
     }
-
+    void tick(Reloj::time_point cuando, bool aterrizo)
+    {
+        ticks.push_back(cuando);
+        if (aterrizo)
+            aterrizaje = cuando;
+    }
     std::vector<double> periodos() const
     {
         std::vector<double> p;
         Reloj::time_point anterior = inicio;
-        for (const Reloj::time_point &tick : ticks) {
-            p.push_back(msEntre(anterior, tick));
-            anterior = tick;
+        for (const Reloj::time_point &t : ticks) {
+            p.push_back(msEntre(anterior, t));
+            anterior = t;
         }
         return p;
     }
-
-    Temporizador &timer;
-    bool estabaEncendido = false;
-    Reloj::time_point inicio;
-    std::vector<Reloj::time_point> ticks;
-    std::optional<Reloj::time_point> aterrizaje;
 };
+
+// Follows a window's timer: turned on (seen right after the event that did
+// it) and its ticks (seen once the window has handled them: connected after
+// the window's own handler, so a landing has turned the timer off).
+class RegistroPaseo : public QObject
+{
+public:
+    using Aviso = std::function<void(const Paseo &, bool tick)>;
+
+    RegistroPaseo(Temporizador &timer, Aviso aviso = {})
+        : timer(timer)
+        , aviso(std::move(aviso))
+    {
+        connect(&timer, &Temporizador::Timer, this, [this] {
+            paseo.tick(Reloj::now(), !this->timer.Enabled());
+            if (this->aviso)
+                this->aviso(paseo, true);
+        });
+    }
+
+    void mirar()
+    {
+        const bool encendido = timer.Enabled();
+        if (encendido && !estabaEncendido) {
+            paseo.empezar(Reloj::now());
+            if (aviso)
+                aviso(paseo, false);
+        }
+        estabaEncendido = encendido;
+    }
+
+    Paseo paseo;
+
+private:
+    Temporizador &timer;
+    Aviso aviso;
+    bool estabaEncendido = false;
+};
+
+long long ns(Reloj::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
 
 // A seed whose first six rolls are 1, 2, 3, 4, 5, 6, found with the game's
 // own die.
@@ -82,21 +120,123 @@ std::uint64_t semillaUnoASeis()
     throw std::runtime_error("no seed rolls 1 to 6");
 }
 
+// Window B, in the other process, as the benchmark sees it.
+class LadoRemoto
+{
+public:
+    LadoRemoto(const QString &dispositivo, std::uint64_t semilla)
+    {
+        proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&proceso, &QProcess::readyReadStandardOutput, [this] { leer(); });
+        proceso.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--lado-remoto"), dispositivo, QStringLiteral("--semilla"),
+                       QString::number(semilla)});
+        if (!proceso.waitForStarted(5000) || !esperar([this] { return listos > 0; }, 10000))
+            throw std::runtime_error("the second window did not start");
+    }
+    ~LadoRemoto()
+    {
+        proceso.write("salir\n");
+        if (!proceso.waitForFinished(3000))
+            proceso.kill();
+    }
+
+    // Sends an order and waits until it has been carried out.
+    void ordenar(const QByteArray &orden)
+    {
+        const int esperados = listos + 1;
+        proceso.write(orden + '\n');
+        if (!esperar([&] { return listos >= esperados; }, 5000))
+            throw std::runtime_error("the second window did not answer " + orden.toStdString());
+    }
+
+    Paseo paseos[3]; // by timer: 1 and 2
+
+private:
+    void leer()
+    {
+        while (proceso.canReadLine()) {
+            const QList<QByteArray> campos = proceso.readLine().trimmed().split(' ');
+            if (campos.value(0) == "listo") {
+                ++listos;
+            } else if (campos.size() >= 3) {
+                Paseo &paseo = paseos[campos[1].toInt() == 1 ? 1 : 2];
+                const Reloj::time_point cuando{std::chrono::nanoseconds(campos[2].toLongLong())};
+                if (campos[0] == "encendido")
+                    paseo.empezar(cuando);
+                else if (campos[0] == "tick")
+                    paseo.tick(cuando, campos.value(3) == "aterrizo");
+            }
+        }
+    }
+
+    QProcess proceso;
+    int listos = 0;
+};
+
 } // namespace
+
+int ejecutarLadoRemoto(const QString &dispositivo, std::uint64_t semilla)
+{
+    Lado lado(dispositivo, semilla, /*relojManual=*/false);
+    lado->show();
+    const auto informar = [](int numero) {
+        return [numero](const Paseo &paseo, bool tick) {
+            if (tick)
+                std::printf("tick %d %lld%s\n", numero, ns(paseo.ticks.back()), paseo.aterrizaje ? " aterrizo" : "");
+            else
+                std::printf("encendido %d %lld\n", numero, ns(paseo.inicio));
+            std::fflush(stdout);
+        };
+    };
+    RegistroPaseo timer1(lado->Timer1, informar(1)), timer2(lado->Timer2, informar(2));
+    aplicacion().trasElEvento = [&](QObject *, QEvent *) {
+        timer1.mirar();
+        timer2.mirar();
+    };
+
+    QByteArray pendiente;
+    QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&entrada, &QSocketNotifier::activated, [&] {
+        char trozo[256];
+        const ssize_t n = ::read(STDIN_FILENO, trozo, sizeof trozo);
+        if (n <= 0) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        pendiente.append(trozo, n);
+        for (qsizetype fin; (fin = pendiente.indexOf('\n')) >= 0; pendiente.remove(0, fin + 1)) {
+            const QByteArray orden = pendiente.left(fin);
+            if (orden == "salir") {
+                QCoreApplication::exit(0);
+                return;
+            }
+            if (orden == "tira" || orden == "recibe")
+                ponerEnJuego(lado, orden == "tira");
+            else if (orden == "colocar")
+                colocarFichas(*lado.w, casillaDePartida);
+            else if (orden == "tirar")
+                QTest::mouseClick(lado->cmdTirar1, Qt::LeftButton);
+            std::printf("listo\n");
+            std::fflush(stdout);
+        }
+    });
+    std::printf("listo\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
 
 void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla)
 {
     const std::uint64_t semilla = semillaUnoASeis();
-    CableVirtual cable(/*automatico=*/true);
+    CableSocat cable;
     Lado a(cable.extremoA(), semilla, /*relojManual=*/false);
-    Lado b(cable.extremoB(), semilla, /*relojManual=*/false);
     a->show();
-    b->show();
-    RegistroPaseo registros[] = {RegistroPaseo(a->Timer1), RegistroPaseo(a->Timer2), RegistroPaseo(b->Timer1),
-                                 RegistroPaseo(b->Timer2)};
+    LadoRemoto b(cable.extremoB(), semilla);
+    RegistroPaseo aTimer1(a->Timer1), aTimer2(a->Timer2);
     aplicacion().trasElEvento = [&](QObject *, QEvent *) {
-        for (RegistroPaseo &r : registros)
-            r.mirar();
+        aTimer1.mirar();
+        aTimer2.mirar();
     };
 
     std::vector<double> periodos, separaciones;
@@ -104,26 +244,34 @@ void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla)
     // on B.
     const int rondas = std::clamp(opciones.rondasPaseo, 1, 2);
     for (int ronda = 0; ronda < rondas; ++ronda) {
-        Lado &tira = ronda % 2 == 0 ? a : b;
-        Lado &recibe = ronda % 2 == 0 ? b : a;
-        ponerEnJuego(recibe, false);
-        RegistroPaseo &paseoTira = registros[ronda % 2 == 0 ? 0 : 2];
-        RegistroPaseo &paseoRecibe = registros[ronda % 2 == 0 ? 3 : 1];
+        const bool tiraA = ronda == 0;
+        ponerEnJuego(a, tiraA);
+        b.ordenar(tiraA ? "recibe" : "tira");
+        const Paseo &tira = tiraA ? aTimer1.paseo : b.paseos[1];
+        const Paseo &recibe = tiraA ? b.paseos[2] : aTimer2.paseo;
         for (int pasos = 1; pasos <= 6; ++pasos) {
-            colocarFichas(*a.w, 10);
-            colocarFichas(*b.w, 10);
-            ponerEnJuego(tira, true);
+            colocarFichas(*a.w, casillaDePartida);
+            b.ordenar("colocar");
+            if (tiraA)
+                ponerEnJuego(a, true);
+            else
+                b.ordenar("tira");
             vaciarEventos();
-            QTest::mouseClick(tira->cmdTirar1, Qt::LeftButton);
-            if (!esperar([&] { return paseoTira.aterrizaje && paseoRecibe.aterrizaje; }, pasos * 500 + 3000))
+            aTimer1.paseo = {};
+            aTimer2.paseo = {};
+            b.paseos[1] = b.paseos[2] = {};
+            if (tiraA)
+                QTest::mouseClick(a->cmdTirar1, Qt::LeftButton);
+            else
+                b.ordenar("tirar");
+            if (!esperar([&] { return tira.aterrizaje && recibe.aterrizaje; }, pasos * 500 + 3000))
                 throw std::runtime_error("a move did not land on both windows");
-            if (tira->dadoFicha1 != pasos || recibe->dadoFicha2 != pasos
-                || int(paseoTira.ticks.size()) != pasos || int(paseoRecibe.ticks.size()) != pasos)
+            if (int(tira.ticks.size()) != pasos || int(recibe.ticks.size()) != pasos)
                 throw std::runtime_error("a move walked other than the roll");
-            for (const RegistroPaseo *r : {&paseoTira, &paseoRecibe})
-                for (double p : r->periodos())
-                    periodos.push_back(p);
-            separaciones.push_back(std::fabs(msEntre(*paseoTira.aterrizaje, *paseoRecibe.aterrizaje)));
+            for (const Paseo *p : {&tira, &recibe})
+                for (double d : p->periodos())
+                    periodos.push_back(d);
+            separaciones.push_back(std::fabs(msEntre(*tira.aterrizaje, *recibe.aterrizaje)));
         }
     }
     aplicacion().trasElEvento = nullptr;
@@ -139,11 +287,10 @@ void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla)
                      std::fabs(rp.media - periodo) <= 5 ? QStringLiteral("yes") : QStringLiteral("no")});
     tabla.push_back({QStringLiteral("2. Tick period, largest deviation from 500 ms"), ms(rd.maximo, 3),
                      QStringLiteral("≤ 5 ms"), QStringLiteral("mean deviation %1").arg(ms(rd.media, 3)),
-                     rd.maximo <= 5 ? QStringLiteral("yes")
-                                    : QStringLiteral("no (by %1)").arg(ms(rd.maximo - 5, 3))});
+                     rd.maximo <= 5 ? QStringLiteral("yes") : QStringLiteral("no (by %1)").arg(ms(rd.maximo - 5, 3))});
     tabla.push_back({QStringLiteral("2. Landings of the same move, apart (%1 moves of 1..6)").arg(rs.muestras),
                      QStringLiteral("max %1, median %2").arg(ms(rs.maximo, 3), ms(rs.mediana, 3)),
-                     QStringLiteral("< 10 ms"), QStringLiteral("the receiving side starts one roll latency later"),
-                     rs.maximo < 10 ? QStringLiteral("yes")
-                                    : QStringLiteral("no (by %1)").arg(ms(rs.maximo - 10, 3))});
+                     QStringLiteral("< 10 ms"),
+                     QStringLiteral("two processes; the receiver starts one roll latency later"),
+                     rs.maximo < 10 ? QStringLiteral("yes") : QStringLiteral("no (by %1)").arg(ms(rs.maximo - 10, 3))});
 }

@@ -90,8 +90,15 @@ int main(int argc, char *argv[])
                                       QStringLiteral("N"), QString::number(opciones.mensajes));
     const QCommandLineOption imagenes(QStringLiteral("imagenes"), QStringLiteral("Pictures per ratio (part 4)."),
                                       QStringLiteral("N"), QString::number(opciones.imagenes));
-    linea.addOptions({tiradas, rondas, arranques, mensajes, imagenes});
+    // The second window of the walks, started by the benchmark itself.
+    QCommandLineOption ladoRemoto(QStringLiteral("lado-remoto"), QString(), QStringLiteral("DEVICE"));
+    QCommandLineOption semilla(QStringLiteral("semilla"), QString(), QStringLiteral("N"));
+    ladoRemoto.setFlags(QCommandLineOption::HiddenFromHelp);
+    semilla.setFlags(QCommandLineOption::HiddenFromHelp);
+    linea.addOptions({tiradas, rondas, arranques, mensajes, imagenes, ladoRemoto, semilla});
     linea.process(app);
+    if (linea.isSet(ladoRemoto))
+        return ejecutarLadoRemoto(linea.value(ladoRemoto), linea.value(semilla).toULongLong());
     opciones.tiradas = std::max(1, linea.value(tiradas).toInt());
     opciones.rondasPaseo = linea.value(rondas).toInt();
     opciones.arranques = std::max(1, linea.value(arranques).toInt());
@@ -129,6 +136,7 @@ int main(int argc, char *argv[])
                 qPrintable(cargaMedia()));
     imprimir(tabla);
     std::printf("\nPseudo-terminals ignore the baud rate: the roll latency is the programs' own time, the\n"
-                "line's 2.08 ms is not in it. Both windows run in this one process and event loop.\n");
+                "line's 2.08 ms is not in it. Part 1 runs both windows in this process's one event loop;\n"
+                "part 2 runs the second window in a process of its own, joined by socat.\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "medidas.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <stdexcept>
@@ -56,4 +57,20 @@ void colocarFichas(frmSerpientes &w, int casilla)
     w.posFicha1 = Entero16(casilla);
     w.posFicha2 = Entero16(casilla);
     w.direccion = 1;
+}
+
+CableSocat::CableSocat()
+{
+    socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + extremoA(),
+                                          QStringLiteral("pty,raw,echo=0,link=") + extremoB()});
+    if (!socat.waitForStarted(5000)
+        || !QTest::qWaitFor([&] { return QFile::exists(extremoA()) && QFile::exists(extremoB()); }, 5000))
+        throw std::runtime_error("socat could not make the cable");
+}
+
+CableSocat::~CableSocat()
+{
+    socat.terminate();
+    socat.waitForFinished(2000);
 }

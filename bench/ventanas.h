@@ -5,6 +5,9 @@
 
 #include "apoyo/lado.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 // Both players press "Turno", again after a tie, through the real link,
 // until one side starts. Returns the side whose "&Tirar Dado" is offered.
 Lado &negociar(Lado &a, Lado &b);
@@ -20,3 +23,19 @@ void terminarPaseo(Temporizador &timer);
 // Both tokens back on `casilla`, so that no move reaches 100 (a win would
 // open a message box) and every move walks its whole length.
 void colocarFichas(frmSerpientes &w, int casilla);
+
+// A virtual null-modem cable made by socat between two pseudo-terminals, in
+// a process of its own, as ./play.sh makes it.
+class CableSocat
+{
+public:
+    CableSocat();
+    ~CableSocat();
+
+    QString extremoA() const { return dir.filePath(QStringLiteral("a")); }
+    QString extremoB() const { return dir.filePath(QStringLiteral("b")); }
+
+private:
+    QTemporaryDir dir;
+    QProcess socat;
+};
