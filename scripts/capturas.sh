@@ -17,7 +17,7 @@ construccion=${SERPIENTES_BUILD_DIR:-build}
 programa="$construccion/serpientes"
 destino=docs/screenshots
 
-instalar_paquetes "${PAQUETES_JUEGO[@]}" xvfb xdotool imagemagick
+instalar_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_CAPTURAS[@]}"
 cmake -S . -B "$construccion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$construccion" --target serpientes >/dev/null
 mkdir -p "$destino"

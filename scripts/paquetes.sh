@@ -25,3 +25,7 @@ instalar_paquetes() {
 # What building and running the game needs.
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
                 libgl-dev qt6-qpa-plugins socat)
+
+# What scripts/capturas.sh needs on top: a virtual X display, a way to press
+# the window's buttons, and a way to take the pictures.
+PAQUETES_CAPTURAS=(xvfb xdotool imagemagick)
