@@ -2,7 +2,7 @@
 # Installs what is missing, builds the benchmark (Release, in build-bench) and
 # prints its table of figures: roll latency over a virtual serial cable, the
 # two windows' walks in step, start-up and memory against a bare Qt window,
-# and what a received message and the board picture cost. Takes about a
+# and what a received message and the board picture cost. Takes about half a
 # minute; run it on a quiet machine. Arguments go to the benchmark
 # (build-bench/bench/bench_serpientes --help lists them).
 set -euo pipefail

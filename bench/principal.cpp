@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <thread>
@@ -34,6 +35,40 @@ QString cargaMedia()
     if (!carga.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromUtf8(carga.readAll().split(' ').mid(0, 3).join(' '));
+}
+
+// CPU time of the whole machine, and of this process with its children,
+// in clock ticks: to tell how busy the machine was with other work.
+struct TiemposCpu
+{
+    double ocupado = 0; // user, nice, system, irq, softirq
+    double robado = 0;  // steal: taken by the host of this virtual machine
+    double total = 0;
+    double propio = 0;  // this process and its waited-for children
+};
+
+TiemposCpu tiemposCpu()
+{
+    TiemposCpu t;
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> c = stat.readLine().simplified().split(' ');
+        if (c.size() > 8) {
+            t.ocupado = c[1].toDouble() + c[2].toDouble() + c[3].toDouble() + c[6].toDouble() + c[7].toDouble();
+            t.robado = c[8].toDouble();
+            for (int i = 1; i <= 8; ++i)
+                t.total += c[i].toDouble();
+        }
+    }
+    QFile propio(QStringLiteral("/proc/self/stat"));
+    if (propio.open(QIODevice::ReadOnly)) {
+        const QByteArray texto = propio.readAll();
+        // The fields after the command's closing parenthesis: utime is the 14th field.
+        const QList<QByteArray> c = texto.mid(texto.lastIndexOf(')') + 2).split(' ');
+        if (c.size() > 14)
+            t.propio = c[11].toDouble() + c[12].toDouble() + c[13].toDouble() + c[14].toDouble();
+    }
+    return t;
 }
 
 void imprimir(const std::vector<Fila> &tabla)
@@ -109,6 +144,7 @@ int main(int argc, char *argv[])
     opciones.rutaVentanaVacia = aqui + QStringLiteral("/ventana_vacia");
 
     const QString cargaAntes = cargaMedia();
+    const TiemposCpu cpuAntes = tiemposCpu();
     std::vector<Fila> latencia, paseos, arranque, costes;
     try {
         // Start-up first, while this process is still small.
@@ -125,6 +161,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const TiemposCpu cpuDespues = tiemposCpu();
+    const double total = std::max(1.0, cpuDespues.total - cpuAntes.total);
+    const double otros = (cpuDespues.ocupado - cpuAntes.ocupado) - (cpuDespues.propio - cpuAntes.propio);
+
     std::vector<Fila> tabla;
     for (const auto *parte : {&latencia, &paseos, &arranque, &costes})
         tabla.insert(tabla.end(), parte->begin(), parte->end());
@@ -132,8 +172,10 @@ int main(int argc, char *argv[])
     std::printf("\nMachine: %s, %u cores, %s, kernel %s, Qt %s, platform %s\n", qPrintable(modeloCpu()),
                 std::thread::hardware_concurrency(), qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::kernelVersion()), qVersion(), qPrintable(QGuiApplication::platformName()));
-    std::printf("Load average (1, 5, 15 min): %s before, %s after\n\n", qPrintable(cargaAntes),
-                qPrintable(cargaMedia()));
+    std::printf("Load average (1, 5, 15 min): %s before, %s after. During the run other processes used\n"
+                "%.0f%% of the machine's CPU time and the virtual machine's host took (steal) %.0f%%.\n\n",
+                qPrintable(cargaAntes), qPrintable(cargaMedia()), 100.0 * std::max(0.0, otros) / total,
+                100.0 * (cpuDespues.robado - cpuAntes.robado) / total);
     imprimir(tabla);
     std::printf("\nPseudo-terminals ignore the baud rate: the roll latency is the programs' own time, the\n"
                 "line's 2.08 ms is not in it. Part 1 runs both windows in this process's one event loop;\n"
