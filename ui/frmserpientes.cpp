@@ -279,6 +279,17 @@ void frmSerpientes::Comm1_OnComm()
 {
     lblRecibe->setText(textoCompleto(blancosRetenidos, Comm1.Input()));
     dado = numeroRecibido(lblRecibe->text());
+    // A walk of token 2 under way counts its steps against dadoFicha2, and
+    // could never end if they changed. Whatever is not a roll (a line fault,
+    // the send-complete event) leaves it alone; only a misbehaving peer
+    // sends a roll meanwhile, and that walk then ends at once, landing
+    // included, before the new one starts, as MoverFicha2 does with token
+    // 1. Leaving early skips nothing: with a walk under way the turn order
+    // was decided long ago.
+    if (Timer2.Enabled()) {
+        if (!esTiradaDeDado(dado) || !completarMovimiento(ficha2()))
+            return;
+    }
     dadoFicha2 = dado;
     // Only a die roll walks token 2: any other number, from a line fault or a
     // misbehaving peer, is shown and moves nothing.
