@@ -1,10 +1,14 @@
 #include "pseudoterminal.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <stdexcept>
 #include <stdlib.h>
 #include <unistd.h>
@@ -70,20 +74,29 @@ CableVirtual::CableVirtual(bool automatico)
         return;
     avisoA = std::make_unique<QSocketNotifier>(a.maestro(), QSocketNotifier::Read);
     avisoB = std::make_unique<QSocketNotifier>(b.maestro(), QSocketNotifier::Read);
-    connect(avisoA.get(), &QSocketNotifier::activated, this, [this] { llevar(a, b, deAaB); });
-    connect(avisoB.get(), &QSocketNotifier::activated, this, [this] { llevar(b, a, deBaA); });
+    constexpr qsizetype todo = std::numeric_limits<qsizetype>::max();
+    connect(avisoA.get(), &QSocketNotifier::activated, this, [this] { llevar(a, b, deAaB, enCaminoAaB, todo); });
+    connect(avisoB.get(), &QSocketNotifier::activated, this, [this] { llevar(b, a, deBaA, enCaminoBaA, todo); });
 }
 
 CableVirtual::~CableVirtual() = default;
 
 int CableVirtual::pasar()
 {
-    return llevar(a, b, deAaB) + llevar(b, a, deBaA);
+    return pasar(std::numeric_limits<qsizetype>::max());
 }
 
-int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro)
+int CableVirtual::pasar(qsizetype maximo)
 {
-    const QByteArray bytes = desde.leer();
+    return llevar(a, b, deAaB, enCaminoAaB, maximo) + llevar(b, a, deBaA, enCaminoBaA, maximo);
+}
+
+int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro,
+                         QByteArray &enCamino, qsizetype maximo)
+{
+    enCamino += desde.leer();
+    const QByteArray bytes = enCamino.left(maximo);
+    enCamino.remove(0, bytes.size());
     if (bytes.isEmpty())
         return 0;
     registro += bytes;
@@ -91,4 +104,19 @@ int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArra
     for (const QByteArray &trozo : trozos)
         hacia.escribir(trozo);
     return int(bytes.size());
+}
+
+bool esperarEventos(const std::function<bool()> &hecho, int ms)
+{
+    const QDeadlineTimer plazo(ms);
+    // Wakes the wait now and then, so that the deadline is seen even when
+    // no event comes.
+    QTimer despertador;
+    despertador.start(5);
+    while (!hecho()) {
+        if (plazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }

@@ -52,6 +52,10 @@ public:
     // Carries everything waiting, both ways, and returns how many bytes
     // moved. Bytes read in the same pass go over in chunks of trocear(n).
     int pasar();
+    // Carries at most `maximo` bytes each way; the rest stays on the cable
+    // for the next pass. pasar(1) delivers a message one byte at a time, as
+    // a slow line does.
+    int pasar(qsizetype maximo);
     std::function<QList<QByteArray>(const QByteArray &)> trocear;
 
     // Everything that went from A to B, and from B to A.
@@ -62,7 +66,16 @@ public:
     Pseudoterminal b;
 
 private:
-    int llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro);
+    int llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro, QByteArray &enCamino,
+               qsizetype maximo);
+    QByteArray enCaminoAaB; // read from one end, not yet delivered to the other
+    QByteArray enCaminoBaA;
     std::unique_ptr<QSocketNotifier> avisoA;
     std::unique_ptr<QSocketNotifier> avisoB;
 };
+
+// Processes events as they come until `hecho` holds or `ms` have passed, and
+// tells whether it holds. Unlike QTest::qWaitFor it takes no nap between
+// passes, so tests that wait thousands of times, such as whole games over a
+// cable, stay fast.
+bool esperarEventos(const std::function<bool()> &hecho, int ms = 2000);
