@@ -1,8 +1,592 @@
+// Two windows on a virtual null-modem cable of real pseudo-terminals: the
+// turn-order negotiation, step by step on both sides, and what a window does
+// with whatever the cable brings, split messages and garbage included.
+
+#include "apoyo/cajas.h"
+#include "apoyo/lado.h"
+#include "apoyo/pseudoterminal.h"
+
+#include <QSignalSpy>
 #include <QTest>
+
+#include <limits>
+#include <sys/ioctl.h>
+#include <tuple>
+
+namespace {
+
+// Where a button stands for the player.
+enum class Boton { Oculto, OcultoActivo, Inactivo, Ofrecido };
+
+Boton botonDe(const BotonComando *boton)
+{
+    if (!boton->Visible())
+        return boton->isEnabled() ? Boton::OcultoActivo : Boton::Oculto;
+    return boton->isEnabled() ? Boton::Ofrecido : Boton::Inactivo;
+}
+
+const char *nombreDe(Boton boton)
+{
+    switch (boton) {
+    case Boton::Oculto: return "hidden";
+    case Boton::OcultoActivo: return "hidden but enabled";
+    case Boton::Inactivo: return "shown, disabled";
+    case Boton::Ofrecido: return "offered";
+    }
+    return "?";
+}
+
+// What one side of the negotiation shows and holds.
+struct Estado
+{
+    int estadoTurno;
+    int juegoIniciado;
+    int dadoFicha1;
+    int dadoFicha2;
+    int dado;
+    QString label1;
+    QString lblRecibe;
+    QString label2;
+    Boton turno;
+    Boton tirar;
+
+    bool operator==(const Estado &otro) const
+    {
+        return std::tie(estadoTurno, juegoIniciado, dadoFicha1, dadoFicha2, dado, label1, lblRecibe, label2,
+                        turno, tirar)
+            == std::tie(otro.estadoTurno, otro.juegoIniciado, otro.dadoFicha1, otro.dadoFicha2, otro.dado,
+                        otro.label1, otro.lblRecibe, otro.label2, otro.turno, otro.tirar);
+    }
+};
+
+QString describir(const Estado &e)
+{
+    return QStringLiteral("estadoTurno %1, juegoIniciado %2, dadoFicha1 %3, dadoFicha2 %4, dado %5, "
+                          "Label1 '%6', lblRecibe '%7', Label2 '%8', Turno %9, Tirar %10")
+        .arg(e.estadoTurno)
+        .arg(e.juegoIniciado)
+        .arg(e.dadoFicha1)
+        .arg(e.dadoFicha2)
+        .arg(e.dado)
+        .arg(e.label1, e.lblRecibe, e.label2, QLatin1String(nombreDe(e.turno)), QLatin1String(nombreDe(e.tirar)));
+}
+
+char *toString(const Estado &e)
+{
+    return qstrdup(qPrintable(describir(e)));
+}
+
+Estado estadoDe(const Lado &lado)
+{
+    const frmSerpientes &w = *lado.w;
+    return {w.estadoTurno,     w.juegoIniciado,    w.dadoFicha1,          w.dadoFicha2,
+            w.dado,            w.Label1->text(),   w.lblRecibe->text(),   w.Label2->text(),
+            botonDe(w.cmdturno), botonDe(w.cmdTirar1)};
+}
+
+// How a negotiation ended on one side: its message, when the whole state
+// agrees with it (which button is offered, the progress of the negotiation);
+// otherwise the whole state.
+QString desenlace(const Lado &lado)
+{
+    const Estado e = estadoDe(lado);
+    const bool decidido = e.estadoTurno == 4 && e.juegoIniciado == 1 && e.turno == Boton::Oculto;
+    if (e.label2 == QLatin1String("Comienza la Ficha1") && decidido && e.tirar == Boton::Ofrecido)
+        return e.label2;
+    if (e.label2 == QLatin1String("Comienza la Ficha2") && decidido && e.tirar == Boton::Oculto)
+        return e.label2;
+    if (e.label2 == QLatin1String("Volver a tirar") && e.estadoTurno == 0 && e.juegoIniciado == 0
+        && e.turno == Boton::Ofrecido && e.tirar == Boton::Oculto && e.label1.isEmpty() && e.lblRecibe.isEmpty())
+        return e.label2;
+    return describir(e);
+}
+
+// The messages of the two sides for a pair of rolls, this side's first.
+QStringList desenlacesPara(int tiradaPropia, int tiradaOtra)
+{
+    if (tiradaPropia > tiradaOtra)
+        return {"Comienza la Ficha1", "Comienza la Ficha2"};
+    if (tiradaPropia < tiradaOtra)
+        return {"Comienza la Ficha2", "Comienza la Ficha1"};
+    return {"Volver a tirar", "Volver a tirar"};
+}
+
+// The first seed, counting from `desde`, with which a window rolls `tiradas`
+// in that order. The window draws its rolls from FuenteAleatoria through
+// valorDado as here; the tests check the rolls shown all the same.
+std::uint64_t semillaQueTira(const QList<int> &tiradas, std::uint64_t desde = 1)
+{
+    for (std::uint64_t semilla = desde; semilla < desde + 100000; ++semilla) {
+        FuenteAleatoria fuente;
+        fuente.sembrar(semilla);
+        bool igual = true;
+        for (int tirada : tiradas)
+            igual = igual && valorDado(fuente.sacar()) == tirada;
+        if (igual)
+            return semilla;
+    }
+    return 0;
+}
+
+// The side's port has read everything that reached it.
+bool todoLeido(const Lado &lado)
+{
+    const QSerialPort &puerto = lado->Comm1.puertoSerie();
+    int enEspera = 0;
+    ::ioctl(int(puerto.handle()), FIONREAD, &enEspera);
+    return enEspera == 0 && puerto.bytesAvailable() == 0;
+}
+
+// Token 2 has not moved: square 97, its button at its start spot beside
+// the board, its timer off.
+bool ficha2SinMover(const Lado &lado)
+{
+    return lado->posFicha2 == 97 && lado->cmdFicha2->Left() == 8400 && lado->cmdFicha2->Top() == 6100
+        && !lado->Timer2.Enabled();
+}
+
+// Two computers joined by the cable. Bytes wait on the cable until llevar()
+// carries them, so the test decides the order of every event. The players
+// give `respuestas` to the message boxes; a box beyond them, such as an
+// error report, is closed, which ends that program, and no test hangs on it.
+struct Mesa
+{
+    Mesa(std::uint64_t semillaA, std::uint64_t semillaB, QList<QMessageBox::StandardButton> respuestas = {})
+        : cajas(std::move(respuestas))
+        , a(cable.extremoA(), semillaA)
+        , b(cable.extremoB(), semillaB)
+        , eventosA(&a->Comm1, &EnlaceSerie::OnComm)
+        , eventosB(&b->Comm1, &EnlaceSerie::OnComm)
+    {
+    }
+
+    QSignalSpy &eventos(const Lado &lado) { return &lado == &a ? eventosA : eventosB; }
+    qsizetype &vistos(const Lado &lado) { return &lado == &a ? vistosA : vistosB; }
+
+    // Processes events until `lado` has had its next link event, such as
+    // the send-complete event after a roll, and has read what came.
+    bool siguienteEvento(Lado &lado)
+    {
+        const bool hubo = esperarEventos([&] { return eventos(lado).count() > vistos(lado) && todoLeido(lado); });
+        vistos(lado) = eventos(lado).count();
+        return hubo;
+    }
+
+    // Carries what waits on the cable, at most `maximo` bytes each way, and
+    // waits until every side that got bytes has handled them.
+    bool llevar(qsizetype maximo = std::numeric_limits<qsizetype>::max())
+    {
+        const qsizetype haciaB = cable.deAaB.size();
+        const qsizetype haciaA = cable.deBaA.size();
+        if (cable.pasar(maximo) == 0)
+            return false;
+        return (cable.deAaB.size() == haciaB || siguienteEvento(b))
+            && (cable.deBaA.size() == haciaA || siguienteEvento(a));
+    }
+
+    // Presses a side's button and waits for the send-complete event of the
+    // roll it sent.
+    bool pulsar(Lado &lado, BotonComando *boton)
+    {
+        boton->click();
+        return siguienteEvento(lado);
+    }
+
+    // Both sides negotiate, A first, until one starts.
+    bool negociar()
+    {
+        for (int intento = 0; intento < 20 && a->juegoIniciado == 0; ++intento) {
+            if (!pulsar(a, a->cmdturno) || !llevar() || !pulsar(b, b->cmdturno) || !llevar())
+                return false;
+        }
+        return a->juegoIniciado == 1 && b->juegoIniciado == 1;
+    }
+
+    // Ticks the walk of a move in step on both sides: token 1 on the side
+    // that rolled, token 2 on the other, until both have landed.
+    bool caminar(Lado &tira, Lado &recibe)
+    {
+        for (int tick = 0; tick < 10; ++tick) {
+            if (!tira->Timer1.Enabled() && !recibe->Timer2.Enabled())
+                return true;
+            tira->Timer1.disparar();
+            recibe->Timer2.disparar();
+        }
+        return false;
+    }
+
+    CableVirtual cable;
+    RespondedorCajas cajas;
+    Lado a;
+    Lado b;
+    QSignalSpy eventosA;
+    QSignalSpy eventosB;
+    qsizetype vistosA = 0; // link events the test has waited for, on each side
+    qsizetype vistosB = 0;
+};
+
+} // namespace
 
 class PruebaNegociacion : public QObject
 {
     Q_OBJECT
+
+private slots:
+    // A presses "Turno" first and rolls 5; B's roll of 3 arrives after.
+    // On B the peer's roll arrives before the local "Turno": it waits in
+    // lblRecibe and the comparison runs inside B's click.
+    void cincoContraTres()
+    {
+        Mesa mesa(semillaQueTira({5, 2}), semillaQueTira({3}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        using B = Boton;
+        // Estado: estadoTurno, juegoIniciado, dadoFicha1, dadoFicha2, dado,
+        // Label1, lblRecibe, Label2, "Turno", "Tirar Dado".
+        const Estado esperando{0, 0, 0, 0, 0, "", "", "", B::Ofrecido, B::Oculto};
+        QCOMPARE(estadoDe(a), esperando);
+        QCOMPARE(estadoDe(b), esperando);
+
+        a->cmdturno->click();
+        QCOMPARE(estadoDe(a), (Estado{1, 0, 5, 0, 5, " 5", "", "", B::Inactivo, B::Oculto}));
+        QVERIFY(mesa.siguienteEvento(a)); // send-complete
+        QCOMPARE(estadoDe(a), (Estado{1, 0, 5, 0, 0, " 5", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(b), esperando);
+
+        QVERIFY(mesa.llevar());
+        QCOMPARE(mesa.cable.deAaB, QByteArray(" 5"));
+        QCOMPARE(estadoDe(b), (Estado{1, 0, 0, 5, 5, "", " 5", "", B::Ofrecido, B::Oculto}));
+        QVERIFY(ficha2SinMover(b));
+
+        b->cmdturno->click();
+        QCOMPARE(estadoDe(b), (Estado{4, 1, 3, 5, 3, " 3", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QVERIFY(mesa.siguienteEvento(b));
+        QCOMPARE(estadoDe(b), (Estado{4, 1, 3, 0, 0, " 3", "", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QVERIFY(ficha2SinMover(b));
+
+        QVERIFY(mesa.llevar());
+        QCOMPARE(mesa.cable.deBaA, QByteArray(" 3"));
+        QCOMPARE(estadoDe(a), (Estado{4, 1, 5, 3, 3, " 5", " 3", "Comienza la Ficha1", B::Oculto, B::Ofrecido}));
+        QVERIFY(ficha2SinMover(a));
+        QCOMPARE(a->contador2, Entero16(0));
+
+        // A's first move: on B that roll walks token 2.
+        QVERIFY(mesa.pulsar(a, a->cmdTirar1));
+        QCOMPARE(a->Label1->text(), QStringLiteral(" 2"));
+        QVERIFY(mesa.llevar());
+        QCOMPARE(b->lblRecibe->text(), QStringLiteral(" 2"));
+        QCOMPARE(b->dadoFicha2, Entero16(2));
+        QCOMPARE(b->contador2, Entero16(1));
+        QVERIFY(b->Timer2.Enabled());
+        QCOMPARE(b->estadoTurno, Entero16(4));
+        QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+    }
+
+    // A rolls 4 first, B rolls 4: both roll again, and the next attempt
+    // compares only the new rolls, this time with B pressing first.
+    void empateYOtraVez()
+    {
+        Mesa mesa(semillaQueTira({4, 2}), semillaQueTira({4, 6}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        using B = Boton;
+
+        QVERIFY(mesa.pulsar(a, a->cmdturno));
+        QCOMPARE(estadoDe(a), (Estado{1, 0, 4, 0, 0, " 4", "", "", B::Inactivo, B::Oculto}));
+        QVERIFY(mesa.llevar());
+        QCOMPARE(estadoDe(b), (Estado{1, 0, 0, 4, 4, "", " 4", "", B::Ofrecido, B::Oculto}));
+
+        b->cmdturno->click();
+        QCOMPARE(estadoDe(b), (Estado{0, 0, 4, 0, 4, "", "", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        QVERIFY(mesa.siguienteEvento(b));
+        QCOMPARE(estadoDe(b), (Estado{0, 0, 4, 0, 0, "", "", "Volver a tirar", B::Ofrecido, B::Oculto}));
+
+        QVERIFY(mesa.llevar());
+        QCOMPARE(estadoDe(a), (Estado{0, 0, 4, 0, 4, "", "", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        QVERIFY(ficha2SinMover(a) && ficha2SinMover(b));
+
+        // Again, B first: B rolls 6, A rolls 2.
+        b->cmdturno->click();
+        QCOMPARE(estadoDe(b), (Estado{1, 0, 6, 0, 6, " 6", "", "Volver a tirar", B::Inactivo, B::Oculto}));
+        QVERIFY(mesa.siguienteEvento(b));
+        QVERIFY(mesa.llevar());
+        QCOMPARE(estadoDe(a), (Estado{1, 0, 4, 6, 6, "", " 6", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        a->cmdturno->click();
+        QCOMPARE(estadoDe(a), (Estado{4, 1, 2, 6, 2, " 2", " 6", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QVERIFY(mesa.siguienteEvento(a));
+        QVERIFY(mesa.llevar());
+        QCOMPARE(estadoDe(b), (Estado{4, 1, 6, 2, 2, " 6", " 2", "Comienza la Ficha1", B::Oculto, B::Ofrecido}));
+    }
+
+    // Both press "Turno" before either roll has arrived: each compares when
+    // the other's roll comes.
+    void ambosPulsanAntesDeRecibir()
+    {
+        Mesa mesa(semillaQueTira({2}), semillaQueTira({5}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        using B = Boton;
+
+        a->cmdturno->click();
+        b->cmdturno->click();
+        QVERIFY(mesa.siguienteEvento(a));
+        QVERIFY(mesa.siguienteEvento(b));
+        QCOMPARE(estadoDe(a), (Estado{1, 0, 2, 0, 0, " 2", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(b), (Estado{1, 0, 5, 0, 0, " 5", "", "", B::Inactivo, B::Oculto}));
+
+        QVERIFY(mesa.llevar());
+        QCOMPARE(estadoDe(a), (Estado{4, 1, 2, 5, 5, " 2", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QCOMPARE(estadoDe(b), (Estado{4, 1, 5, 2, 2, " 5", " 2", "Comienza la Ficha1", B::Oculto, B::Ofrecido}));
+        QVERIFY(ficha2SinMover(a) && ficha2SinMover(b));
+    }
+
+    // For every pair of rolls and every order of events, the two sides
+    // reach mirror results.
+    void resultadosEnEspejo_data()
+    {
+        QTest::addColumn<int>("tiradaA");
+        QTest::addColumn<int>("tiradaB");
+        QTest::addColumn<QString>("orden");
+        for (const char *orden : {"A first", "B first", "both before either arrives"})
+            for (int tiradaA = 1; tiradaA <= 6; ++tiradaA)
+                for (int tiradaB = 1; tiradaB <= 6; ++tiradaB)
+                    QTest::addRow("%d-%d, %s", tiradaA, tiradaB, orden)
+                        << tiradaA << tiradaB << QString::fromLatin1(orden);
+    }
+
+    void resultadosEnEspejo()
+    {
+        QFETCH(int, tiradaA);
+        QFETCH(int, tiradaB);
+        QFETCH(QString, orden);
+        Mesa mesa(semillaQueTira({tiradaA}), semillaQueTira({tiradaB}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+
+        if (orden == QLatin1String("A first")) {
+            QVERIFY(mesa.pulsar(a, a->cmdturno));
+            QVERIFY(mesa.llevar());
+            QVERIFY(mesa.pulsar(b, b->cmdturno));
+        } else if (orden == QLatin1String("B first")) {
+            QVERIFY(mesa.pulsar(b, b->cmdturno));
+            QVERIFY(mesa.llevar());
+            QVERIFY(mesa.pulsar(a, a->cmdturno));
+        } else {
+            QVERIFY(mesa.pulsar(a, a->cmdturno));
+            QVERIFY(mesa.pulsar(b, b->cmdturno));
+        }
+        QVERIFY(mesa.llevar());
+        QCOMPARE(a->dadoFicha1, Entero16(tiradaA)); // the roll made, shown or emptied after a tie
+        QCOMPARE(b->dadoFicha1, Entero16(tiradaB));
+
+        QCOMPARE((QStringList{desenlace(a), desenlace(b)}), desenlacesPara(tiradaA, tiradaB));
+        QVERIFY(ficha2SinMover(a) && ficha2SinMover(b));
+    }
+
+    // A roll whose blank and digit arrive in two reads is still one roll.
+    // B rolled 3 first and waits; A's 5 comes one byte at a time. The lone
+    // blank must not count as a roll of 0, which B's 3 would beat.
+    void tiradaPartidaEnLaNegociacion()
+    {
+        Mesa mesa(semillaQueTira({5}), semillaQueTira({3}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        using B = Boton;
+        QVERIFY(mesa.pulsar(b, b->cmdturno));
+        QVERIFY(mesa.llevar());
+        QVERIFY(mesa.pulsar(a, a->cmdturno));
+        QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha1"));
+
+        QVERIFY(mesa.llevar(1));
+        QCOMPARE(mesa.cable.deAaB, QByteArray(" "));
+        QCOMPARE(estadoDe(b), (Estado{1, 0, 3, 0, 0, " 3", "", "", B::Inactivo, B::Oculto}));
+        QVERIFY(mesa.llevar(1));
+        QCOMPARE(mesa.cable.deAaB, QByteArray(" 5"));
+        QCOMPARE(estadoDe(b), (Estado{4, 1, 3, 5, 5, " 3", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QVERIFY(ficha2SinMover(b));
+    }
+
+    // During play the same split roll walks token 2 five steps, in step
+    // with token 1 on the side that rolled.
+    void tiradaPartidaEnElJuego()
+    {
+        Mesa mesa(semillaQueTira({4, 5}), semillaQueTira({2}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        QVERIFY(mesa.negociar());
+        QVERIFY(mesa.pulsar(a, a->cmdTirar1));
+        QCOMPARE(a->Label1->text(), QStringLiteral(" 5"));
+
+        QVERIFY(mesa.llevar(1));
+        QCOMPARE(b->lblRecibe->text(), QString());
+        QCOMPARE(b->dadoFicha2, Entero16(0));
+        QVERIFY(ficha2SinMover(b));
+        QVERIFY(mesa.llevar(1));
+        QCOMPARE(b->lblRecibe->text(), QStringLiteral(" 5"));
+        QCOMPARE(b->dadoFicha2, Entero16(5));
+        QCOMPARE(b->contador2, Entero16(1));
+        QVERIFY(b->Timer2.Enabled());
+
+        QVERIFY(mesa.caminar(a, b));
+        QCOMPARE(a->posFicha1, Entero16(98)); // 98, 99, 100, 99, 98
+        QCOMPARE(b->posFicha2, Entero16(98));
+        QCOMPARE(b->cmdFicha2->Left(), a->cmdFicha1->Left());
+        QCOMPARE(b->cmdFicha2->Top(), a->cmdFicha1->Top());
+        QCOMPARE(botonDe(b->cmdTirar1), Boton::Ofrecido);
+        QCOMPARE(botonDe(a->cmdTirar1), Boton::Oculto);
+    }
+
+    // During play only a roll of 1 to 6 walks token 2. Whatever else the
+    // line brings, a fault or a misbehaving peer, is shown and moves nothing,
+    // a number beyond 16 bits included; the game goes on.
+    void numeroQueNoEsTiradaEnElJuego_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("numero");
+        QTest::newRow("34") << QByteArray("34") << 34;
+        QTest::newRow("two rolls read together") << QByteArray(" 3 4") << 34;
+        QTest::newRow("9") << QByteArray(" 9") << 9;
+        QTest::newRow("7") << QByteArray(" 7") << 7;
+        QTest::newRow("negative") << QByteArray("-3") << -3;
+        QTest::newRow("zero") << QByteArray(" 0") << 0;
+        QTest::newRow("not a number") << QByteArray("x") << 0;
+        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0;
+        QTest::newRow("largest 16-bit") << QByteArray("32767") << 32767;
+    }
+
+    void numeroQueNoEsTiradaEnElJuego()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, numero);
+        Mesa mesa(semillaQueTira({4, 2}), semillaQueTira({2}));
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        QVERIFY(mesa.negociar());
+        QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+
+        mesa.cable.b.escribir(bytes); // arrives at B as if A had sent it
+        QVERIFY(mesa.siguienteEvento(b));
+        QCOMPARE(b->lblRecibe->text(), QString::fromLatin1(bytes));
+        QCOMPARE(b->dadoFicha2, Entero16(numero));
+        QVERIFY(ficha2SinMover(b));
+        QCOMPARE(botonDe(b->cmdTirar1), Boton::Oculto);
+        QCOMPARE(b->estadoTurno, Entero16(4));
+        QCOMPARE(b.codigoFin, -1);
+
+        // A's real roll still walks token 2, in step with A's token 1.
+        QVERIFY(mesa.pulsar(a, a->cmdTirar1));
+        QVERIFY(mesa.llevar());
+        QCOMPARE(b->dadoFicha2, Entero16(2));
+        QVERIFY(b->Timer2.Enabled());
+        QVERIFY(mesa.caminar(a, b));
+        QCOMPARE(a->posFicha1, Entero16(99));
+        QCOMPARE(b->posFicha2, Entero16(99));
+        QCOMPARE(botonDe(b->cmdTirar1), Boton::Ofrecido);
+        QCOMPARE(b.codigoFin, -1);
+    }
+
+    // During the negotiation any text received stands as the peer's roll,
+    // whatever it reads as; a number beyond 16 bits reads as 0 and the
+    // program goes on.
+    void textoExtranoEnLaNegociacion_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("numero");
+        QTest::addColumn<QString>("resultado"); // on B, once B has rolled 1 to 6
+        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0 << "Comienza la Ficha1";
+        QTest::newRow("not a number") << QByteArray("x") << 0 << "Comienza la Ficha1";
+        QTest::newRow("negative") << QByteArray("-3") << -3 << "Comienza la Ficha1";
+        QTest::newRow("two rolls read together") << QByteArray(" 3 4") << 34 << "Comienza la Ficha2";
+    }
+
+    void textoExtranoEnLaNegociacion()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, numero);
+        QFETCH(QString, resultado);
+        Mesa mesa(1, 1);
+        Lado &b = mesa.b;
+        using B = Boton;
+        mesa.cable.b.escribir(bytes);
+        QVERIFY(mesa.siguienteEvento(b));
+        QCOMPARE(estadoDe(b), (Estado{1, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
+                                      B::Oculto}));
+        QCOMPARE(b.codigoFin, -1);
+
+        b->cmdturno->click();
+        QCOMPARE(b->Label2->text(), resultado);
+        QCOMPARE(b->estadoTurno, Entero16(4));
+        QVERIFY(ficha2SinMover(b));
+        QCOMPARE(b.codigoFin, -1);
+    }
+
+    // A wins with its first move while B watches. B answers its win
+    // messages first and presses "Turno" for the next game; its roll reaches
+    // A while A's messages are still open. It waits, and after OK it stands
+    // as B's roll of the new negotiation: token 2 walks nothing.
+    void unaTiradaMientrasLaVictoriaSeMuestra()
+    {
+        Mesa mesa(semillaQueTira({4, 3}), semillaQueTira({2}),
+                  {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        RespondedorCajas &jugadores = mesa.cajas;
+        QVERIFY(mesa.negociar());
+        QVERIFY(mesa.pulsar(a, a->cmdTirar1)); // 3 from 97 ends on 100
+        QVERIFY(mesa.llevar());
+        for (int tick = 0; tick < 2; ++tick) {
+            a->Timer1.disparar();
+            b->Timer2.disparar();
+        }
+
+        QString recibidoConLaCajaAbierta = QStringLiteral("?");
+        Entero16 ficha2ConLaCajaAbierta = -1;
+        bool llegoConLaCajaAbierta = false;
+        jugadores.mientrasAbierta = [&](const CajaVista &caja) {
+            if (caja.texto != QLatin1String("Ganaste Ficha 1"))
+                return;
+            const qsizetype eventosAntes = mesa.eventosA.count();
+            mesa.cable.pasar();
+            llegoConLaCajaAbierta = esperarEventos([&] {
+                return mesa.eventosA.count() > eventosAntes && a->Comm1.puertoSerie().bytesAvailable() == 2;
+            });
+            recibidoConLaCajaAbierta = a->lblRecibe->text();
+            ficha2ConLaCajaAbierta = a->posFicha2;
+        };
+
+        b->Timer2.disparar(); // B: "Ganaste Ficha 2", OK, "quieres volver a jugar", OK
+        QCOMPARE(jugadores.vistas.size(), 2);
+        QVERIFY(mesa.pulsar(b, b->cmdturno));
+        const Entero16 tiradaB = b->dadoFicha1;
+
+        a->Timer1.disparar(); // A: "Ganaste Ficha 1" with B's roll arriving, OK, then OK
+        QCOMPARE(jugadores.vistas.size(), 4);
+        QCOMPARE(jugadores.vistas[2].texto, QStringLiteral("Ganaste Ficha 1"));
+        QCOMPARE(jugadores.vistas[3].texto, QStringLiteral("quieres volver a jugar"));
+        QCOMPARE(jugadores.sinRespuesta, 0);
+        QVERIFY(llegoConLaCajaAbierta);
+        QCOMPARE(recibidoConLaCajaAbierta, QString());
+        QCOMPARE(ficha2ConLaCajaAbierta, Entero16(97));
+        mesa.vistosA = mesa.eventosA.count();
+
+        // A's new game, with B's roll in.
+        QCOMPARE(a->lblRecibe->text(), textoTirada(tiradaB));
+        QCOMPARE(a->dadoFicha2, tiradaB);
+        QCOMPARE(a->estadoTurno, Entero16(1));
+        QCOMPARE(a->juegoIniciado, Entero16(0));
+        QCOMPARE(a->posFicha1, Entero16(97));
+        QVERIFY(ficha2SinMover(a));
+        QCOMPARE(botonDe(a->cmdturno), Boton::Ofrecido);
+        QCOMPARE(botonDe(a->cmdTirar1), Boton::Oculto);
+
+        // The new negotiation ends in mirror results.
+        QVERIFY(mesa.pulsar(a, a->cmdturno));
+        QVERIFY(mesa.llevar());
+        QCOMPARE((QStringList{desenlace(a), desenlace(b)}), desenlacesPara(a->dadoFicha1, tiradaB));
+        QVERIFY(ficha2SinMover(a) && ficha2SinMover(b));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(b.codigoFin, -1);
+    }
 };
 
 QTEST_MAIN(PruebaNegociacion)

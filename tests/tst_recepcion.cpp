@@ -1,9 +1,160 @@
+// Reading what the other computer sends: the number in a received text, and
+// the blanks held back until a roll has come whole.
+
+#include "game/recepcion.h"
+
 #include <QTest>
+
+#include <limits>
 
 class PruebaRecepcion : public QObject
 {
     Q_OBJECT
+
+private slots:
+    void numeroDeUnTexto_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor"); // what valorDeTexto reads
+        QTest::addColumn<int>("numero");   // what numeroRecibido makes of it
+
+        const double infinito = std::numeric_limits<double>::infinity();
+        const QChar nul(0);
+
+        QTest::newRow("a roll") << " 5" << 5.0 << 5;
+        QTest::newRow("two rolls read together") << " 3 4" << 34.0 << 34;
+        QTest::newRow("nothing") << "" << 0.0 << 0;
+        QTest::newRow("a lone space") << " " << 0.0 << 0;
+        QTest::newRow("not a number") << "x" << 0.0 << 0;
+        QTest::newRow("digits after a letter") << "x5" << 0.0 << 0;
+        QTest::newRow("tab and line feed are blanks") << "\t3\n4\n" << 34.0 << 34;
+        QTest::newRow("carriage return is no blank") << "\r5" << 0.0 << 0;
+
+        // Halfway values go to the even integer.
+        QTest::newRow("2.5 to even") << " 2.5" << 2.5 << 2;
+        QTest::newRow("3.5 to even") << " 3.5" << 3.5 << 4;
+        QTest::newRow("0.5 to even") << "0.5" << 0.5 << 0;
+        QTest::newRow("2.6 up") << "2.6" << 2.6 << 3;
+        QTest::newRow("leading dot") << ".6" << 0.6 << 1;
+        QTest::newRow("trailing dot") << "5." << 5.0 << 5;
+        QTest::newRow("a dot alone") << "." << 0.0 << 0;
+        QTest::newRow("second dot ends it") << "1.5.5" << 1.5 << 2;
+
+        QTest::newRow("minus") << "-3" << -3.0 << -3;
+        QTest::newRow("plus") << "+4" << 4.0 << 4;
+        QTest::newRow("blank after the sign") << "- 3" << -3.0 << -3;
+        QTest::newRow("sign alone") << "-" << 0.0 << 0;
+        QTest::newRow("two signs") << "--3" << 0.0 << 0;
+        QTest::newRow("sign after digits ends it") << "3-4" << 3.0 << 3;
+
+        QTest::newRow("exponent") << "1E1" << 10.0 << 10;
+        QTest::newRow("small exponent") << "2e-1" << 0.2 << 0;
+        QTest::newRow("exponent with plus") << "2e+1" << 20.0 << 20;
+        QTest::newRow("exponent without digits") << "5e" << 5.0 << 5;
+        QTest::newRow("exponent sign without digits") << "5e-" << 5.0 << 5;
+        QTest::newRow("exponent and garbage") << "1e1x" << 10.0 << 10;
+        QTest::newRow("D is no exponent") << "1D1" << 1.0 << 1;
+        QTest::newRow("exponent alone") << "e5" << 0.0 << 0;
+
+        QTest::newRow("hexadecimal") << "&H1F" << 31.0 << 31;
+        QTest::newRow("hexadecimal, lower case") << "&h1f" << 31.0 << 31;
+        QTest::newRow("octal") << "&O17" << 15.0 << 15;
+        QTest::newRow("octal, lower case") << "&o7" << 7.0 << 7;
+        QTest::newRow("octal ends at 8") << "&O18" << 1.0 << 1;
+        QTest::newRow("blanks inside hexadecimal") << " & H 1 F" << 31.0 << 31;
+        QTest::newRow("prefix without digits") << "&h" << 0.0 << 0;
+        QTest::newRow("prefix and no hex digits") << "&HZZ" << 0.0 << 0;
+        QTest::newRow("ampersand alone") << "&" << 0.0 << 0;
+        QTest::newRow("other prefix") << "&B1" << 0.0 << 0;
+        QTest::newRow("no sign on hexadecimal") << "-&H1F" << 0.0 << 0;
+        QTest::newRow("largest hexadecimal") << "&H7FFF" << 32767.0 << 32767;
+        QTest::newRow("hexadecimal unsigned, beyond range") << "&HFFFF" << 65535.0 << 0;
+
+        // The edges of the 16-bit range: anything beyond reads as 0.
+        QTest::newRow("largest") << "32767" << 32767.0 << 32767;
+        QTest::newRow("rounds beyond the largest") << "32767.5" << 32767.5 << 0;
+        QTest::newRow("one beyond the largest") << "32768" << 32768.0 << 0;
+        QTest::newRow("smallest") << "-32768" << -32768.0 << -32768;
+        QTest::newRow("rounds to the smallest") << "-32768.5" << -32768.5 << -32768;
+        QTest::newRow("one beyond the smallest") << "-32769" << -32769.0 << 0;
+        QTest::newRow("five digits") << "99999" << 99999.0 << 0;
+        QTest::newRow("beyond a double") << "1e400" << infinito << 0;
+        QTest::newRow("beyond a double, negative") << "-1e400" << -infinito << 0;
+        QTest::newRow("a long run of digits") << QString(400, QLatin1Char('9')) << infinito << 0;
+
+        // Anything that is not part of a number ends it.
+        QTest::newRow("NUL ends it") << QString(QStringLiteral(" 4") + nul + QStringLiteral("7")) << 4.0 << 4;
+        QTest::newRow("NUL first") << QString(nul + QStringLiteral("4")) << 0.0 << 0;
+        QTest::newRow("Latin-1 letter ends it") << QString(QStringLiteral(" 4") + QChar(0xff) + QStringLiteral("7"))
+                                                << 4.0 << 4;
+        QTest::newRow("superscript two is no digit") << QString(QStringLiteral(" 4") + QChar(0xb2)) << 4.0 << 4;
+        QTest::newRow("Arabic-Indic digit is no digit") << QString(QChar(0x0665)) << 0.0 << 0;
+    }
+
+    void numeroDeUnTexto()
+    {
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QFETCH(int, numero);
+        QCOMPARE(valorDeTexto(texto), valor);
+        QCOMPARE(numeroRecibido(texto), Entero16(numero));
+    }
+
+    // What the receive handler takes as received text, read after read.
+    void textoCompletoRetieneLosBlancosFinales_data()
+    {
+        QTest::addColumn<QStringList>("lecturas");
+        QTest::addColumn<QStringList>("textos");
+
+        QTest::newRow("a roll split in two") << QStringList{" ", "5"} << QStringList{"", " 5"};
+        QTest::newRow("a roll whole") << QStringList{" 5"} << QStringList{" 5"};
+        QTest::newRow("two rolls read together") << QStringList{" 3 4"} << QStringList{" 3 4"};
+        QTest::newRow("two rolls, split after the first blank")
+            << QStringList{" 3 ", "4"} << QStringList{" 3", " 4"};
+        QTest::newRow("the second roll split from its blank")
+            << QStringList{" 3 ", " 4"} << QStringList{" 3", "  4"};
+        QTest::newRow("rolls one after another") << QStringList{" 5", " 3"} << QStringList{" 5", " 3"};
+        QTest::newRow("send-complete with nothing held") << QStringList{"", ""} << QStringList{"", ""};
+        // An event with nothing received while a blank is held stays an
+        // event with nothing received; the blank waits on.
+        QTest::newRow("send-complete while a blank is held")
+            << QStringList{" ", "", "5"} << QStringList{"", "", " 5"};
+        QTest::newRow("one byte at a time") << QStringList{" ", "3", " ", "4"} << QStringList{"", " 3", "", " 4"};
+        QTest::newRow("every blank is held") << QStringList{"\t", "\n", " ", "6"}
+                                             << QStringList{"", "", "", "\t\n 6"};
+        QTest::newRow("text that is not a number") << QStringList{"x ", "y"} << QStringList{"x", " y"};
+        QTest::newRow("blanks inside are not held") << QStringList{" 1 2"} << QStringList{" 1 2"};
+        QTest::newRow("carriage return is not held") << QStringList{"\r"} << QStringList{"\r"};
+    }
+
+    void textoCompletoRetieneLosBlancosFinales()
+    {
+        QFETCH(QStringList, lecturas);
+        QFETCH(QStringList, textos);
+        QString retenidos;
+        QStringList tomados;
+        for (const QString &leido : lecturas)
+            tomados << textoCompleto(retenidos, leido);
+        QCOMPARE(tomados, textos);
+    }
+
+    void unaRiadaDeBlancosNoCreceSinFin()
+    {
+        QString retenidos;
+        for (int lectura = 0; lectura < 10000; ++lectura) {
+            QCOMPARE(textoCompleto(retenidos, QStringLiteral("  ")), QString());
+            QVERIFY2(retenidos.size() <= 64, qPrintable(QString::number(retenidos.size())));
+        }
+        QCOMPARE(textoCompleto(retenidos, QString(100000, QLatin1Char(' '))), QString());
+        QVERIFY(retenidos.size() <= 64);
+
+        // The roll that follows still reads whole.
+        const QString texto = textoCompleto(retenidos, QStringLiteral("5"));
+        QVERIFY(texto.endsWith(QStringLiteral(" 5")));
+        QCOMPARE(numeroRecibido(texto), Entero16(5));
+        QCOMPARE(retenidos, QString());
+    }
 };
 
-QTEST_MAIN(PruebaRecepcion)
+QTEST_APPLESS_MAIN(PruebaRecepcion)
 #include "tst_recepcion.moc"
