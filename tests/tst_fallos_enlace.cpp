@@ -1,0 +1,392 @@
+// Link faults, on real pseudo-terminals: the other end of the cable gone
+// mid-game, and a device that cannot serve at the start (held by another
+// program, missing, not a serial port). Each ends the program with a message
+// that names the device and says what to do, never with a hang or a busy
+// loop; the real executable is checked too. Then what a faulty line brings
+// while token 2 walks, and a window that does no work while it waits.
+
+#include "apoyo/cajas.h"
+#include "apoyo/lado.h"
+#include "apoyo/pseudoterminal.h"
+#include "ui/mensajes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// CPU time this process has used, user and system, in seconds.
+double cpuPropio()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec)
+        + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU time another process has used, in seconds, from /proc.
+double cpuDe(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The fields after the command name, which is in parentheses.
+    const QByteArray linea = stat.readAll();
+    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(campos.value(11).toLongLong() + campos.value(12).toLongLong());
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The process has the device open.
+bool tieneAbierto(qint64 pid, const QString &dispositivo)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == dispositivo)
+            return true;
+    return false;
+}
+
+// Both sides have decided that this side's token 1 starts: "Turno" rolled,
+// and the other side's roll, a 0 that any roll beats, came in; the
+// send-complete event of this side's roll has run too.
+bool juegoDecidido(Lado &lado, Pseudoterminal &pty)
+{
+    QSignalSpy eventos(&lado->Comm1, &EnlaceSerie::OnComm);
+    lado->cmdturno->click();
+    pty.escribir(" 0");
+    return QTest::qWaitFor([&] { return lado->juegoIniciado == 1 && eventos.count() == 2; });
+}
+
+enum class Momento { Decidiendo, Esperando, Caminando };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Momento)
+
+class PruebaFallosEnlace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The cable is pulled out: the window reports the lost link, naming the
+    // device, and the program ends with status 1, whatever it was doing.
+    void elOtroExtremoDesaparece_data()
+    {
+        QTest::addColumn<Momento>("momento");
+        QTest::newRow("deciding who starts") << Momento::Decidiendo;
+        QTest::newRow("waiting for the player") << Momento::Esperando;
+        QTest::newRow("token 1 walking") << Momento::Caminando;
+    }
+
+    void elOtroExtremoDesaparece()
+    {
+        QFETCH(Momento, momento);
+        auto pty = std::make_unique<Pseudoterminal>();
+        const QString dispositivo = pty->dispositivo();
+        Lado lado(dispositivo);
+        frmSerpientes &w = *lado.w;
+        if (momento != Momento::Decidiendo)
+            QVERIFY(juegoDecidido(lado, *pty));
+        if (momento == Momento::Caminando) {
+            w.cmdTirar1->click();
+            QVERIFY(w.Timer1.Enabled());
+        }
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        pty.reset();
+        QVERIFY(QTest::qWaitFor([&] { return lado.codigoFin != -1; }));
+
+        QCOMPARE(lado.codigoFin, 1);
+        QCOMPARE(jugador.vistas.size(), 1);
+        const CajaVista caja = jugador.vistas[0];
+        QCOMPARE(caja.icono, QMessageBox::Critical);
+        QCOMPARE(caja.titulo, QStringLiteral("Serpientes y Escaleras"));
+        QVERIFY2(caja.texto.contains(QStringLiteral("Se perdió la conexión con el otro equipo por ") + dispositivo),
+                 qPrintable(caja.texto));
+        QVERIFY(caja.texto.contains(QStringLiteral("Compruebe el cable o el adaptador")));
+        QVERIFY(caja.texto.contains(QStringLiteral("vuelva a abrir el juego en los dos equipos")));
+        QVERIFY(!w.Comm1.PortOpen());
+        QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
+
+        // Ended: the dead line raises nothing more, and nothing more runs.
+        const Entero16 casilla = w.posFicha1;
+        QTest::qWait(100);
+        w.Timer1.setEnabled(true);
+        w.Timer1.disparar();
+        QCOMPARE(jugador.vistas.size(), 1);
+        QCOMPARE(w.posFicha1, casilla);
+    }
+
+    // A device that cannot be the cable: the set-up reports it, naming the
+    // device, why, and how to choose another; the program ends with status 1
+    // before any game starts.
+    void dispositivoInservible_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("porQue");
+        QTest::newRow("held by another program") << "ocupado" << "otro programa lo está usando";
+        QTest::newRow("does not exist") << "inexistente" << "el dispositivo no existe";
+        QTest::newRow("a regular file") << "fichero" << "no es un puerto serie";
+        QTest::newRow("a directory") << "directorio" << "el sistema no permitió abrirlo";
+    }
+
+    void dispositivoInservible()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, porQue);
+        Pseudoterminal pty;
+        QSerialPort otroPrograma(pty.dispositivo());
+        QTemporaryFile fichero;
+        QTemporaryDir directorio;
+        QString dispositivo;
+        if (caso == QLatin1String("ocupado")) {
+            QVERIFY(otroPrograma.open(QIODevice::ReadWrite)); // it takes the device's lock file
+            dispositivo = pty.dispositivo();
+        } else if (caso == QLatin1String("inexistente")) {
+            dispositivo = QStringLiteral("/dev/no-such-serial-port");
+        } else if (caso == QLatin1String("fichero")) {
+            QVERIFY(fichero.open());
+            dispositivo = fichero.fileName();
+        } else {
+            QVERIFY(directorio.isValid());
+            dispositivo = directorio.path();
+        }
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        Lado lado(dispositivo);
+
+        QCOMPARE(lado.codigoFin, 1);
+        QCOMPARE(jugador.vistas.size(), 1);
+        const CajaVista caja = jugador.vistas[0];
+        QCOMPARE(caja.icono, QMessageBox::Critical);
+        QVERIFY2(caja.texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie %1: %2 (")
+                                           .arg(dispositivo, porQue)),
+                 qPrintable(caja.texto));
+        QVERIFY(caja.texto.contains(QStringLiteral("Indique el puerto del cable con --port")));
+        QVERIFY(caja.texto.endsWith(QStringLiteral("La partida no puede empezar.")));
+        QVERIFY(!lado->Comm1.PortOpen());
+        QVERIFY(!lado->Timer1.Enabled() && !lado->Timer2.Enabled());
+        // The other program still has its device.
+        if (caso == QLatin1String("ocupado"))
+            QVERIFY(otroPrograma.isOpen());
+    }
+
+    // The real program: it prints the message on stderr at once and then
+    // waits, without using the processor, at the modal box for a player to
+    // read and close it. With no player at all (Qt's offscreen platform)
+    // nobody closes it: the test ends the process itself.
+    void elProgramaInformaYEspera_data()
+    {
+        QTest::addColumn<bool>("cortarCable");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("queHacer");
+        QTest::newRow("the device does not exist")
+            << false << "No se pudo abrir el puerto serie %1: el dispositivo no existe"
+            << "Indique el puerto del cable con --port";
+        QTest::newRow("the cable is pulled out")
+            << true << "Se perdió la conexión con el otro equipo por %1" << "Compruebe el cable o el adaptador";
+    }
+
+    void elProgramaInformaYEspera()
+    {
+        QFETCH(bool, cortarCable);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, queHacer);
+        auto pty = std::make_unique<Pseudoterminal>();
+        // The program must not inherit the far end: closing it here is
+        // pulling the cable out.
+        ::fcntl(pty->maestro(), F_SETFD, FD_CLOEXEC);
+        const QString dispositivo = cortarCable ? pty->dispositivo() : QStringLiteral("/nonexistent");
+
+        QProcess programa;
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        programa.setProcessEnvironment(entorno);
+        programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
+        QVERIFY(programa.waitForStarted(5000));
+        if (cortarCable) {
+            QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
+            pty.reset();
+        }
+
+        QString texto;
+        const bool dicho = QTest::qWaitFor([&] {
+            texto += QString::fromUtf8(programa.readAllStandardError());
+            return texto.contains(queHacer) && texto.endsWith(QLatin1Char('\n'));
+        }, 10000);
+        QVERIFY2(dicho, qPrintable(texto));
+        QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))), qPrintable(texto));
+        QVERIFY2(texto.contains(mensaje.arg(dispositivo)), qPrintable(texto));
+
+        // Waiting at the box: alive, and idle.
+        const double antes = cpuDe(programa.processId());
+        QTest::qWait(1000);
+        QCOMPARE(programa.state(), QProcess::Running);
+        QVERIFY2(cpuDe(programa.processId()) - antes < 0.3,
+                 qPrintable(QStringLiteral("%1 s of CPU in 1 s").arg(cpuDe(programa.processId()) - antes)));
+        programa.kill();
+        QVERIFY(programa.waitForFinished(5000));
+    }
+
+    // While token 2 walks, the line brings something more. Text that is not
+    // a roll (a fault) leaves the walk alone; a roll ends that walk at once,
+    // landing included, and walks again; neither ever takes the token off
+    // the board, however often it comes.
+    void loQueTraeLaLineaDuranteUnaCaminata_data()
+    {
+        QTest::addColumn<QByteArray>("llega");
+        QTest::addColumn<QString>("muestra"); // in lblRecibe
+        QTest::addColumn<bool>("esTirada");
+        QTest::addColumn<int>("ticksEntreMedias");
+        QTest::addColumn<int>("veces");
+        QTest::newRow("not a number") << QByteArray("x") << "x" << false << 1 << 1;
+        QTest::newRow("nothing but blanks") << QByteArray("  ") << "" << false << 1 << 1;
+        QTest::newRow("zero") << QByteArray(" 0") << " 0" << false << 2 << 1;
+        QTest::newRow("a number too big") << QByteArray("99999") << "99999" << false << 1 << 1;
+        QTest::newRow("garbage at every step") << QByteArray("#") << "#" << false << 1 << 60;
+        QTest::newRow("a roll at every step") << QByteArray(" 6") << " 6" << true << 1 << 120;
+        QTest::newRow("a roll on every way back") << QByteArray(" 6") << " 6" << true << 4 << 40;
+    }
+
+    void loQueTraeLaLineaDuranteUnaCaminata()
+    {
+        QFETCH(QByteArray, llega);
+        QFETCH(QString, muestra);
+        QFETCH(bool, esTirada);
+        QFETCH(int, ticksEntreMedias);
+        QFETCH(int, veces);
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        RespondedorCajas jugador(QList<QMessageBox::StandardButton>(2 * veces, QMessageBox::Ok));
+        QSignalSpy eventos(&w.Comm1, &EnlaceSerie::OnComm);
+        auto recibir = [&](const QByteArray &bytes) {
+            const qsizetype antes = eventos.count();
+            pty.escribir(bytes);
+            return QTest::qWaitFor([&] { return eventos.count() > antes; });
+        };
+        // In play, the other side to roll: 97 and a 6 is 98, 99, 100, 99, 98, 97.
+        w.Label2->setText(QStringLiteral("Comienza la Ficha2"));
+        w.estadoTurno = 4;
+        w.juegoIniciado = 1;
+        QVERIFY(recibir(" 6"));
+        QVERIFY(w.Timer2.Enabled());
+
+        for (int vez = 0; vez < veces; ++vez) {
+            for (int tick = 0; tick < ticksEntreMedias; ++tick)
+                w.Timer2.disparar();
+            if (!w.Timer2.Enabled())
+                break;
+            const Entero16 casilla = w.posFicha2;
+            const Entero16 pasos = w.dadoFicha2;
+            QVERIFY(recibir(llega));
+            QCOMPARE(w.lblRecibe->text(), muestra);
+            if (!esTirada) {
+                QCOMPARE(w.posFicha2, casilla);
+                QCOMPARE(w.dadoFicha2, pasos);
+            }
+        }
+        if (!esTirada)
+            QCOMPARE(w.dadoFicha2, Entero16(6));
+        for (int tick = 0; tick < 100 && w.Timer2.Enabled(); ++tick)
+            w.Timer2.disparar();
+
+        QCOMPARE(lado.codigoFin, -1);
+        QVERIFY(!w.Timer2.Enabled());
+        QVERIFY(w.posFicha2 >= 1 && w.posFicha2 <= 100);
+        QCOMPARE(w.direccion, Entero16(1));
+        if (!esTirada) {
+            QCOMPARE(w.posFicha2, Entero16(97));
+            QVERIFY(w.cmdTirar1->isEnabled() && w.cmdTirar1->Visible());
+        }
+        for (const CajaVista &caja : jugador.vistas)
+            QVERIFY2(caja.icono != QMessageBox::Critical, qPrintable(caja.texto));
+    }
+
+    // With no walk under way and nothing arriving, the window does no work:
+    // over well more than two timer intervals, on the real clock, no timer
+    // of its own fires, no handler runs and the process stays idle.
+    void sinNadaQueHacerNoTrabaja_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("after the set-up") << "inicio";
+        QTest::newRow("waiting for the player") << "decidido";
+        QTest::newRow("after token 1 walked") << "ficha1";
+        QTest::newRow("after token 2 walked") << "ficha2";
+    }
+
+    void sinNadaQueHacerNoTrabaja()
+    {
+        QFETCH(QString, caso);
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo(), 1, /*relojManual=*/false);
+        frmSerpientes &w = *lado.w;
+        w.show();
+        if (caso != QLatin1String("inicio"))
+            QVERIFY(juegoDecidido(lado, pty));
+        if (caso == QLatin1String("ficha1")) {
+            // A walk of one step on the real clock, as in a game.
+            w.dadoFicha1 = 1;
+            w.contador1 = 1;
+            w.Timer1.setEnabled(true);
+            QVERIFY(QTest::qWaitFor([&] { return !w.Timer1.Enabled(); }, 5000));
+            QCOMPARE(w.posFicha1, Entero16(98));
+        } else if (caso == QLatin1String("ficha2")) {
+            w.cmdTirar1->setEnabled(false); // as when the other side rolls
+            pty.escribir(" 1");
+            QVERIFY(QTest::qWaitFor([&] { return w.Timer2.Enabled(); }));
+            QVERIFY(QTest::qWaitFor([&] { return !w.Timer2.Enabled(); }, 5000));
+            QCOMPARE(w.posFicha2, Entero16(98));
+        }
+        (void)pty.leer();
+        QVERIFY(QTest::qWaitFor([&] { return w.Comm1.puertoSerie().bytesToWrite() == 0; }));
+        QTest::qWait(50); // what the last event left behind, such as the send-complete event
+
+        ContadorTimers contador;
+        QSignalSpy ticks1(&w.Timer1, &Temporizador::Timer);
+        QSignalSpy ticks2(&w.Timer2, &Temporizador::Timer);
+        QSignalSpy eventosEnlace(&w.Comm1, &EnlaceSerie::OnComm);
+        const double cpuAntes = cpuPropio();
+        QTest::qWait(1200);
+        const double cpu = cpuPropio() - cpuAntes;
+
+        QCOMPARE(ticks1.count(), 0);
+        QCOMPARE(ticks2.count(), 0);
+        QCOMPARE(eventosEnlace.count(), 0);
+        QVERIFY2(contador.vistos.isEmpty(), qPrintable(contador.vistos.join(QStringLiteral(", "))));
+        QVERIFY2(cpu < 0.3, qPrintable(QStringLiteral("%1 s of CPU while waiting 1.2 s").arg(cpu)));
+        QCOMPARE(lado.codigoFin, -1);
+    }
+
+private:
+    // Timer events delivered to any object of the application, by the
+    // class of the object.
+    struct ContadorTimers : QObject
+    {
+        ContadorTimers() { qApp->installEventFilter(this); }
+        ~ContadorTimers() override { qApp->removeEventFilter(this); }
+
+        bool eventFilter(QObject *objeto, QEvent *evento) override
+        {
+            if (evento->type() == QEvent::Timer)
+                vistos << QString::fromLatin1(objeto->metaObject()->className());
+            return false;
+        }
+
+        QStringList vistos;
+    };
+};
+
+QTEST_MAIN(PruebaFallosEnlace)
+#include "tst_fallos_enlace.moc"
