@@ -3,12 +3,19 @@
 // The path is the game's own: click -> roll -> Comm1.Output -> serial port
 // -> pseudo-terminal -> cable -> pseudo-terminal -> serial port -> OnComm ->
 // Comm1_OnComm -> MoverFicha2. The players take turns, as in a game.
+//
+// Each roll is split at the two places where the bytes are outside the
+// programs: from the end of the event in which the rolling side's serial
+// port wrote them to the start of the event in which the other side's port
+// read them, they are in the kernel's pseudo-terminals and the cable. The
+// rest is the two programs' own work.
 
 #include "medidas.h"
 #include "ventanas.h"
 
 #include "apoyo/pseudoterminal.h"
 
+#include <QSocketNotifier>
 #include <QTest>
 
 #include <optional>
@@ -22,7 +29,23 @@ constexpr double caracteresTirada = 2;  // " 5"
 constexpr double msEnLaLinea = caracteresTirada * bitsPorCaracter / baudios * 1000.0;
 constexpr int calentamiento = 20;       // rolls not counted
 
-std::vector<double> tiradas(const QString &extremoA, const QString &extremoB, int cuantas)
+struct Tiradas
+{
+    std::vector<double> total;  // click to token 2's walk
+    std::vector<double> propio; // of it, the two programs' work
+    std::vector<double> cable;  // of it, the bytes in the kernel and the cable
+};
+
+// Whether `evento` is activity on the serial port whose descriptor is `fd`.
+bool actividadEn(QObject *receptor, QEvent *evento, qintptr fd)
+{
+    if (evento->type() != QEvent::SockAct)
+        return false;
+    const auto *aviso = qobject_cast<QSocketNotifier *>(receptor);
+    return aviso && aviso->socket() == fd;
+}
+
+Tiradas tiradas(const QString &extremoA, const QString &extremoB, int cuantas)
 {
     // Real timers, as in the game: the walks are finished by hand long
     // before their first tick is due.
@@ -33,8 +56,7 @@ std::vector<double> tiradas(const QString &extremoA, const QString &extremoB, in
     Lado *tira = &negociar(a, b);
     Lado *recibe = tira == &a ? &b : &a;
 
-    std::vector<double> latencias;
-    std::optional<Reloj::time_point> llegada;
+    Tiradas resultado;
     for (int i = 0; i < calentamiento + cuantas; ++i) {
         frmSerpientes &wTira = *tira->w, &wRecibe = *recibe->w;
         colocarFichas(wTira, 10);
@@ -43,19 +65,35 @@ std::vector<double> tiradas(const QString &extremoA, const QString &extremoB, in
             throw std::runtime_error("the die is not where the game offers it");
         vaciarEventos();
 
-        llegada.reset();
-        aplicacion().trasElEvento = [&](QObject *, QEvent *) {
-            if (!llegada && wRecibe.Timer2.Enabled())
+        const qintptr fdTira = wTira.Comm1.puertoSerie().handle();
+        const qintptr fdRecibe = wRecibe.Comm1.puertoSerie().handle();
+        std::optional<Reloj::time_point> enviada, leyendo, recibida, llegada;
+        aplicacion().antesDelEvento = [&](QObject *receptor, QEvent *evento) {
+            if (!llegada && actividadEn(receptor, evento, fdRecibe))
+                leyendo = Reloj::now();
+        };
+        aplicacion().trasElEvento = [&](QObject *receptor, QEvent *evento) {
+            if (!enviada && actividadEn(receptor, evento, fdTira))
+                enviada = Reloj::now();
+            if (!llegada && wRecibe.Timer2.Enabled()) {
                 llegada = Reloj::now();
+                recibida = leyendo; // the read that completed the roll
+            }
         };
         const Reloj::time_point clic = Reloj::now();
         QTest::mouseClick(wTira.cmdTirar1, Qt::LeftButton);
         const bool llego = esperar([&] { return llegada.has_value(); }, 2000);
+        aplicacion().antesDelEvento = nullptr;
         aplicacion().trasElEvento = nullptr;
-        if (!llego)
+        if (!llego || !enviada || !recibida)
             throw std::runtime_error("a roll did not arrive");
-        if (i >= calentamiento)
-            latencias.push_back(msEntre(clic, *llegada));
+        if (i >= calentamiento) {
+            const double total = msEntre(clic, *llegada);
+            const double cable = msEntre(*enviada, *recibida);
+            resultado.total.push_back(total);
+            resultado.cable.push_back(cable);
+            resultado.propio.push_back(total - cable);
+        }
 
         // Both walks end; the landing of token 2 offers the die to the
         // other side, whose turn it is now.
@@ -63,24 +101,26 @@ std::vector<double> tiradas(const QString &extremoA, const QString &extremoB, in
         terminarPaseo(wRecibe.Timer2);
         std::swap(tira, recibe);
     }
-    return latencias;
+    return resultado;
 }
 
-Fila filaMediana(const QString &cable, const Resumen &r)
+QString medianaYp99(const Resumen &r)
 {
-    return {QStringLiteral("1. Roll latency, median (%1 rolls, %2)").arg(r.muestras).arg(cable), ms(r.mediana, 3),
-            QStringLiteral("< 1 ms of its own (< %1 with a real line)").arg(ms(msEnLaLinea + 1.0)),
-            QStringLiteral("2 chars at 9600 8N1 = %1; a pty carries them at once").arg(ms(msEnLaLinea)),
-            r.mediana < 1.0 ? QStringLiteral("yes") : QStringLiteral("no (by %1)").arg(ms(r.mediana - 1.0, 3))};
+    return QStringLiteral("median %1, p99 %2 (max %3)").arg(ms(r.mediana, 3), ms(r.p99, 3), ms(r.maximo, 2));
 }
 
-Fila filaP99(const QString &cable, const Resumen &r)
+void filas(const QString &cable, const Tiradas &t, std::vector<Fila> &tabla)
 {
-    return {QStringLiteral("1. Roll latency, 99th percentile (%1)").arg(cable),
-            ms(r.p99, 3) + QStringLiteral(" (max %1)").arg(ms(r.maximo, 2)),
-            QStringLiteral("< 1 ms of its own"),
-            QStringLiteral("as above"),
-            r.p99 < 1.0 ? QStringLiteral("yes") : QStringLiteral("no (by %1)").arg(ms(r.p99 - 1.0, 3))};
+    const Resumen total = resumir(t.total), propio = resumir(t.propio), enCable = resumir(t.cable);
+    tabla.push_back({QStringLiteral("1. Roll latency, click to token 2's walk (%1 rolls, %2)").arg(total.muestras).arg(cable),
+                     medianaYp99(total), QStringLiteral("- (the line's time is not in it)"),
+                     QStringLiteral("2 chars at 9600 8N1 = %1; a pty carries them at once").arg(ms(msEnLaLinea)),
+                     QStringLiteral("-")});
+    tabla.push_back({QStringLiteral("1.   of it, the two programs' own work (%1)").arg(cable), medianaYp99(propio),
+                     QStringLiteral("< 1 ms (p99)"),
+                     QStringLiteral("the rest, bytes in the kernel's ptys and the cable: %1").arg(medianaYp99(enCable)),
+                     propio.p99 < 1.0 ? QStringLiteral("yes")
+                                      : QStringLiteral("no (by %1)").arg(ms(propio.p99 - 1.0, 3))});
 }
 
 } // namespace
@@ -89,16 +129,11 @@ void medirLatencia(const Opciones &opciones, std::vector<Fila> &tabla)
 {
     {
         CableVirtual cable(/*automatico=*/true);
-        const Resumen r = resumir(tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas));
-        const QString nombre = QStringLiteral("in-process pty cable");
-        tabla.push_back(filaMediana(nombre, r));
-        tabla.push_back(filaP99(nombre, r));
+        filas(QStringLiteral("in-process pty cable"), tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas),
+              tabla);
     }
     {
         CableSocat cable;
-        const Resumen r = resumir(tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas));
-        const QString nombre = QStringLiteral("socat pty pair");
-        tabla.push_back(filaMediana(nombre, r));
-        tabla.push_back(filaP99(nombre, r));
+        filas(QStringLiteral("socat pty pair"), tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas), tabla);
     }
 }
