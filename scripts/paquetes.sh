@@ -26,6 +26,10 @@ instalar_paquetes() {
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
                 libgl-dev qt6-qpa-plugins socat)
 
+# What the fuzz target needs on top (scripts/fuzz.sh): clang and its
+# libFuzzer and sanitizer runtimes.
+PAQUETES_FUZZ=(clang libclang-rt-14-dev)
+
 # What scripts/capturas.sh needs on top: a virtual X display, a way to press
 # the window's buttons, and a way to take the pictures.
 PAQUETES_CAPTURAS=(xvfb xdotool imagemagick)
