@@ -2,15 +2,10 @@
 // turn-order negotiation, step by step on both sides, and what a window does
 // with whatever the cable brings, split messages and garbage included.
 
-#include "apoyo/cajas.h"
-#include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/mesa.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
-#include <limits>
-#include <sys/ioctl.h>
 #include <tuple>
 
 namespace {
@@ -128,15 +123,6 @@ std::uint64_t semillaQueTira(const QList<int> &tiradas, std::uint64_t desde = 1)
     return 0;
 }
 
-// The side's port has read everything that reached it.
-bool todoLeido(const Lado &lado)
-{
-    const QSerialPort &puerto = lado->Comm1.puertoSerie();
-    int enEspera = 0;
-    ::ioctl(int(puerto.handle()), FIONREAD, &enEspera);
-    return enEspera == 0 && puerto.bytesAvailable() == 0;
-}
-
 // Token 2 has not moved: square 97, its button at its start spot beside
 // the board, its timer off.
 bool ficha2SinMover(const Lado &lado)
@@ -144,86 +130,6 @@ bool ficha2SinMover(const Lado &lado)
     return lado->posFicha2 == 97 && lado->cmdFicha2->Left() == 8400 && lado->cmdFicha2->Top() == 6100
         && !lado->Timer2.Enabled();
 }
-
-// Two computers joined by the cable. Bytes wait on the cable until llevar()
-// carries them, so the test decides the order of every event. The players
-// give `respuestas` to the message boxes; a box beyond them, such as an
-// error report, is closed, which ends that program, and no test hangs on it.
-struct Mesa
-{
-    Mesa(std::uint64_t semillaA, std::uint64_t semillaB, QList<QMessageBox::StandardButton> respuestas = {})
-        : cajas(std::move(respuestas))
-        , a(cable.extremoA(), semillaA)
-        , b(cable.extremoB(), semillaB)
-        , eventosA(&a->Comm1, &EnlaceSerie::OnComm)
-        , eventosB(&b->Comm1, &EnlaceSerie::OnComm)
-    {
-    }
-
-    QSignalSpy &eventos(const Lado &lado) { return &lado == &a ? eventosA : eventosB; }
-    qsizetype &vistos(const Lado &lado) { return &lado == &a ? vistosA : vistosB; }
-
-    // Processes events until `lado` has had its next link event, such as
-    // the send-complete event after a roll, and has read what came.
-    bool siguienteEvento(Lado &lado)
-    {
-        const bool hubo = esperarEventos([&] { return eventos(lado).count() > vistos(lado) && todoLeido(lado); });
-        vistos(lado) = eventos(lado).count();
-        return hubo;
-    }
-
-    // Carries what waits on the cable, at most `maximo` bytes each way, and
-    // waits until every side that got bytes has handled them.
-    bool llevar(qsizetype maximo = std::numeric_limits<qsizetype>::max())
-    {
-        const qsizetype haciaB = cable.deAaB.size();
-        const qsizetype haciaA = cable.deBaA.size();
-        if (cable.pasar(maximo) == 0)
-            return false;
-        return (cable.deAaB.size() == haciaB || siguienteEvento(b))
-            && (cable.deBaA.size() == haciaA || siguienteEvento(a));
-    }
-
-    // Presses a side's button and waits for the send-complete event of the
-    // roll it sent.
-    bool pulsar(Lado &lado, BotonComando *boton)
-    {
-        boton->click();
-        return siguienteEvento(lado);
-    }
-
-    // Both sides negotiate, A first, until one starts.
-    bool negociar()
-    {
-        for (int intento = 0; intento < 20 && a->juegoIniciado == 0; ++intento) {
-            if (!pulsar(a, a->cmdturno) || !llevar() || !pulsar(b, b->cmdturno) || !llevar())
-                return false;
-        }
-        return a->juegoIniciado == 1 && b->juegoIniciado == 1;
-    }
-
-    // Ticks the walk of a move in step on both sides: token 1 on the side
-    // that rolled, token 2 on the other, until both have landed.
-    bool caminar(Lado &tira, Lado &recibe)
-    {
-        for (int tick = 0; tick < 10; ++tick) {
-            if (!tira->Timer1.Enabled() && !recibe->Timer2.Enabled())
-                return true;
-            tira->Timer1.disparar();
-            recibe->Timer2.disparar();
-        }
-        return false;
-    }
-
-    CableVirtual cable;
-    RespondedorCajas cajas;
-    Lado a;
-    Lado b;
-    QSignalSpy eventosA;
-    QSignalSpy eventosB;
-    qsizetype vistosA = 0; // link events the test has waited for, on each side
-    qsizetype vistosB = 0;
-};
 
 } // namespace
 
