@@ -259,6 +259,17 @@ bool esCajaDeVictoria(const QString &texto)
         || texto == QLatin1String("quieres volver a jugar");
 }
 
+// Qt's offscreen platform warns at every message box that it cannot size
+// windows to their contents; thousands of boxes a minute would bury any
+// other message.
+QtMessageHandler mensajesDeQt = nullptr;
+
+void filtrarMensajes(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    if (!texto.contains(QLatin1String("propagateSizeHints")))
+        mensajesDeQt(tipo, contexto, texto);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -268,6 +279,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     (void)argc;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    mensajesDeQt = qInstallMessageHandler(filtrarMensajes);
     new QApplication(argcQt, argvQt); // lives as long as the process
     jugador = new Jugador;
     banco = new Banco;
