@@ -17,20 +17,22 @@ constexpr int mesas = 8;
 constexpr int partidasPorMesa = 25;
 
 // A line that delivers bytes as it pleases, from a seeded generator: per
-// pass it carries one byte, everything, or nothing (the bytes then stay on
-// the cable over the events that follow), and it writes each pass's bytes
-// to the far end in pieces cut at random points.
+// pass it carries one byte each way, everything, or nothing, holding the
+// bytes on the cable while the windows run their pending events.
 //
-// What that does to the game's traffic: every roll (" 5") may come whole,
-// or its blank and digit in two reads with events between, and when the
-// first player of the negotiation presses first, the other may press before,
-// between or after the pieces of that roll; pieces written apart may be read
-// together; the rolls of both sides cross in the same passes. What it
-// cannot do between these two programs is put two rolls together in one
-// read: each side sends one roll and then waits for the other's, and the
-// soak delivers each roll before the player who sent it presses again. Two
-// rolls read together (" 3 4", read as 34) move nothing by design; that case
-// is checked in tst_negociacion.
+// What that does to the game's traffic: every roll (" 5") comes whole, or
+// its blank and digit in two reads with events between; in the negotiation
+// the other player may press "Turno" before, between or after the pieces of
+// the first roll; bytes held over passes go over together; the rolls of both
+// sides cross in the same passes. The line does not put two rolls of one
+// side into one read: each side sends a roll and then waits for the other's,
+// so two rolls meet on the cable only when the line holds one longer than a
+// player takes to answer, and then they read as one number (" 3 4" is 34),
+// which by design moves nothing and leaves the game stuck; tst_negociacion
+// checks how such a number is read. Nor does it write a pass in several
+// pieces: the pseudo-terminal hands pieces written back to back to the
+// reader at its own pace, and the soak could not tell when a window had read
+// them all.
 class LineaAlAzar
 {
 public:
@@ -43,23 +45,15 @@ public:
             ++retenciones;
             return 0;
         }
-        return suerte < 6 ? 1 : Mesa::todo;
-    }
-
-    QList<QByteArray> trocear(const QByteArray &bytes)
-    {
-        QList<QByteArray> trozos{bytes.left(1)};
-        for (qsizetype i = 1; i < bytes.size(); ++i) {
-            if (std::bernoulli_distribution(0.5)(azar))
-                trozos << QByteArray();
-            trozos.last() += bytes.at(i);
+        if (suerte < 6) {
+            ++deUnByte;
+            return 1;
         }
-        escrituras += int(trozos.size());
-        return trozos;
+        return Mesa::todo;
     }
 
     int retenciones = 0; // passes that held the bytes on the cable
-    int escrituras = 0;  // pieces written to the far ends
+    int deUnByte = 0;    // passes that carried one byte each way
 
 private:
     std::mt19937 azar;
@@ -71,7 +65,7 @@ struct Totales
     Cifras cifras;
     qlonglong bytes = 0;
     int retenciones = 0;
-    int escrituras = 0;
+    int deUnByte = 0;
     int lecturas = 0; // times a window found received bytes to read
 
     void sumar(const Mesa &mesa, const LineaAlAzar &linea, int lecturasMesa)
@@ -83,7 +77,7 @@ struct Totales
         cifras.divergencias += mesa.cifras.divergencias;
         bytes += mesa.cable.deAaB.size() + mesa.cable.deBaA.size();
         retenciones += linea.retenciones;
-        escrituras += linea.escrituras;
+        deUnByte += linea.deUnByte;
         lecturas += lecturasMesa;
     }
 };
@@ -96,7 +90,7 @@ class PruebaResistencia : public QObject
 
 private slots:
     // Each table has its own seeds for both windows, one more at every new
-    // game, and its own seed for the line: no two games are alike.
+    // game, and its own seed for the line: no two games share their seeds.
     void partidasConLaLineaAlAzar()
     {
         QElapsedTimer reloj;
@@ -106,8 +100,9 @@ private slots:
             qInfo("soak: %d games, %d moves, %d ticks in step, %d board comparisons, %d divergences",
                   total.cifras.partidas, total.cifras.movimientos, total.cifras.ticks, total.cifras.comparaciones,
                   total.cifras.divergencias);
-            qInfo("soak: %lld bytes (%lld rolls) in %d pieces written, %d reads, %d passes held, %lld ms",
-                  total.bytes, total.bytes / 2, total.escrituras, total.lecturas, total.retenciones,
+            qInfo("soak: %lld rolls (%lld bytes) read in %d reads; %d passes limited to one byte, "
+                  "%d passes held; %lld ms",
+                  total.bytes / 2, total.bytes, total.lecturas, total.deUnByte, total.retenciones,
                   qlonglong(reloj.elapsed()));
         });
 
@@ -117,7 +112,6 @@ private slots:
             Mesa mesa(1 + 1000 * quint64(m), 500 + 1000 * quint64(m),
                       QList<QMessageBox::StandardButton>(4 * partidasPorMesa, QMessageBox::Ok));
             mesa.entrega = [&linea] { return linea.entrega(); };
-            mesa.cable.trocear = [&linea](const QByteArray &bytes) { return linea.trocear(bytes); };
             for (Lado *lado : {&mesa.a, &mesa.b})
                 connect(&(*lado)->Comm1.puertoSerie(), &QSerialPort::readyRead, this, [&lecturas] { ++lecturas; });
 
