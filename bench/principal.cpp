@@ -177,8 +177,8 @@ int main(int argc, char *argv[])
                 qPrintable(cargaAntes), qPrintable(cargaMedia()), 100.0 * std::max(0.0, otros) / total,
                 100.0 * (cpuDespues.robado - cpuAntes.robado) / total);
     imprimir(tabla);
-    std::printf("\nPseudo-terminals ignore the baud rate: the roll latency is the programs' own time, the\n"
-                "line's 2.08 ms is not in it. Part 1 runs both windows in this process's one event loop;\n"
+    std::printf("\nPseudo-terminals ignore the baud rate, so no line time is in the roll latency; a real\n"
+                "9600-baud line adds 2.08 ms. Part 1 runs both windows in this process's one event loop;\n"
                 "part 2 runs the second window in a process of its own, joined by socat.\n");
     return 0;
 }
