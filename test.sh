@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (Qt's offscreen
 # platform): once as built for playing, once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and then half a minute of
-# fuzzing of what the window receives (scripts/fuzz.sh).
+# AddressSanitizer and UndefinedBehaviorSanitizer, with half a minute of
+# fuzzing of what the window receives (scripts/fuzz.sh) in between.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/paquetes.sh
@@ -12,6 +12,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600
 
+# Half a minute of fuzzing what the window receives; a crash fails the run.
+scripts/fuzz.sh 30
+
 # Any sanitizer report fails the test that made it. Leaks that only
 # third-party libraries keep are listed in tests/lsan.supp.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSERPIENTES_SANITIZAR=ON
@@ -20,4 +23,3 @@ QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --timeout 600
 
-scripts/fuzz.sh 30

@@ -1,6 +1,11 @@
 #include "enlaceserie.h"
 
+#include <QFile>
 #include <QStringList>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 std::optional<AjustesLinea> leerAjustes(const QString &texto)
 {
@@ -53,6 +58,26 @@ QString dispositivoDelPuerto(int puerto)
     return QStringLiteral("/dev/ttyS%1").arg(puerto - 1);
 #endif
 }
+
+namespace {
+
+// A serial port is a character device. A folder or a plain file named by
+// mistake would otherwise fail with a vague or misleading system error.
+void comprobarQueEsUnPuerto(const QString &dispositivo)
+{
+#ifdef Q_OS_UNIX
+    struct stat datos{};
+    if (::stat(QFile::encodeName(dispositivo).constData(), &datos) != 0 || S_ISCHR(datos.st_mode))
+        return;
+    const QString que = S_ISDIR(datos.st_mode) ? QStringLiteral("es una carpeta")
+                                               : QStringLiteral("es un archivo, no un dispositivo");
+    throw ErrorPuerto(dispositivo, QSerialPort::UnsupportedOperationError, que);
+#else
+    Q_UNUSED(dispositivo);
+#endif
+}
+
+} // namespace
 
 ErrorPuerto::ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
                          const QString &razon)
@@ -156,6 +181,7 @@ void EnlaceSerie::setPortOpen(bool abrir)
     }
     if (puerto.isOpen())
         throw ErrorEjecucion("El puerto ya está abierto.");
+    comprobarQueEsUnPuerto(dispositivo());
     puerto.setPortName(dispositivo());
     puerto.setReadBufferSize(inBufferSize);
     aplicarAjustes();
@@ -222,13 +248,15 @@ void EnlaceSerie::alFallar(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError || !puerto.isOpen())
         return;
-    const QString razon = puerto.errorString();
+    puerto.clearError();
     // Fatal errors close the link; everything else (a parity error, a
     // refused modem-control line) leaves it working.
-    if (error == QSerialPort::ResourceError || error == QSerialPort::WriteError
-        || error == QSerialPort::ReadError) {
-        puerto.close();
-        emit falloEnlace(razon);
-    }
-    puerto.clearError();
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
+        && error != QSerialPort::WriteError)
+        return;
+    puerto.close();
+    // A device that hangs up reads as end of file, and the system's text is
+    // then whatever error an earlier call left behind: it would mislead, so
+    // the report says what a lost device means instead.
+    emit falloEnlace(QStringLiteral("el dispositivo desapareció o dejó de responder"));
 }

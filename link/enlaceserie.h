@@ -38,6 +38,13 @@ public:
     QString razon;
 };
 
+// The link failed while the game ran; what() is the whole report.
+class ErrorEnlacePerdido : public ErrorEjecucion
+{
+public:
+    using ErrorEjecucion::ErrorEjecucion;
+};
+
 // The serial link to the other computer. It offers what the game uses of a
 // serial control: its settings, set one at a time, `Output` to queue text
 // for sending, `Input` to take everything received, and one event, OnComm,

@@ -116,6 +116,8 @@ private slots:
                  qPrintable(caja.texto));
         QVERIFY(caja.texto.contains(QStringLiteral("Compruebe el cable o el adaptador")));
         QVERIFY(caja.texto.contains(QStringLiteral("vuelva a abrir el juego en los dos equipos")));
+        QVERIFY(caja.texto.contains(QStringLiteral("(el dispositivo desapareció o dejó de responder)")));
+        QVERIFY(!caja.texto.contains(QStringLiteral("Error en tiempo de ejecución")));
         QVERIFY(!w.Comm1.PortOpen());
         QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
 
@@ -135,16 +137,18 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("porQue");
-        QTest::newRow("held by another program") << "ocupado" << "otro programa lo está usando";
-        QTest::newRow("does not exist") << "inexistente" << "el dispositivo no existe";
-        QTest::newRow("a regular file") << "fichero" << "no es un puerto serie";
-        QTest::newRow("a directory") << "directorio" << "el sistema no permitió abrirlo";
+        QTest::addColumn<QString>("razon"); // the detail in brackets, where the game words it
+        QTest::newRow("held by another program") << "ocupado" << "otro programa lo está usando" << "";
+        QTest::newRow("does not exist") << "inexistente" << "el dispositivo no existe" << "";
+        QTest::newRow("a regular file") << "fichero" << "no es un puerto serie" << "es un archivo, no un dispositivo";
+        QTest::newRow("a directory") << "directorio" << "no es un puerto serie" << "es una carpeta";
     }
 
     void dispositivoInservible()
     {
         QFETCH(QString, caso);
         QFETCH(QString, porQue);
+        QFETCH(QString, razon);
         Pseudoterminal pty;
         QSerialPort otroPrograma(pty.dispositivo());
         QTemporaryFile fichero;
@@ -173,6 +177,8 @@ private slots:
         QVERIFY2(caja.texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie %1: %2 (")
                                            .arg(dispositivo, porQue)),
                  qPrintable(caja.texto));
+        if (!razon.isEmpty())
+            QVERIFY2(caja.texto.contains(QStringLiteral("(%1)").arg(razon)), qPrintable(caja.texto));
         QVERIFY(caja.texto.contains(QStringLiteral("Indique el puerto del cable con --port")));
         QVERIFY(caja.texto.endsWith(QStringLiteral("La partida no puede empezar.")));
         QVERIFY(!lado->Comm1.PortOpen());

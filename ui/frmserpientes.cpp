@@ -190,7 +190,7 @@ void frmSerpientes::conectarEventos()
             manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
     connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this](const QString &razon) {
         eventos.atender([this, razon] {
-            throw ErrorEjecucion(mensajeFalloEnlace(Comm1.dispositivo(), razon).toStdString());
+            throw ErrorEnlacePerdido(mensajeFalloEnlace(Comm1.dispositivo(), razon).toStdString());
         });
     });
 }
@@ -486,6 +486,8 @@ void frmSerpientes::informarError(const std::exception &error)
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             puertos << info.systemLocation();
         texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
+    } else if (dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
+        texto = QString::fromStdString(error.what());
     } else {
         texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
     }

@@ -46,7 +46,8 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
 QString mensajeFalloEnlace(const QString &dispositivo, const QString &razon)
 {
     return QStringLiteral("Se perdió la conexión con el otro equipo por %1 (%2).\n\n"
-                          "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.")
+                          "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.\n\n"
+                          "El juego se cerrará.")
         .arg(dispositivo, razon);
 }
 
