@@ -59,8 +59,9 @@ void pintarCasillas(QPainter &pintor)
 void pintarNumeros(QPainter &pintor)
 {
     QFont numero = pintor.font();
+    // The regular face, as the window's own text: a bold one would be loaded
+    // for the picture alone, which shows in the start-up time and memory.
     numero.setPixelSize(11);
-    numero.setBold(true);
     pintor.setFont(numero);
     for (int n = 1; n <= casillas; ++n) {
         const QRectF sitio = celdaCasilla(n).adjusted(2, 0, 0, -1);
@@ -142,8 +143,7 @@ void pintarTitulo(QPainter &pintor)
     fondo.setColorAt(1, QColor(20, 70, 35));
     pintor.fillRect(banda, fondo);
     QFont letra = pintor.font();
-    letra.setPixelSize(24);
-    letra.setBold(true);
+    letra.setPixelSize(26);
     pintor.setFont(letra);
     pintor.setPen(QColor(255, 240, 180));
     const QRectF texto(rejilla().left(), banda.top(), celdaCasilla(casillas).right() - rejilla().left(),
@@ -203,8 +203,12 @@ ImagenTablero::ImagenTablero(QWidget *parent)
 
 void ImagenTablero::paintEvent(QPaintEvent *)
 {
-    // Drawn at the screen's own density, so the picture stays crisp where
-    // Qt scales the window.
+    // Drawn once at the screen's own density, so the picture stays crisp
+    // where Qt scales the window; the repaints that every token step causes
+    // then only copy the part they need.
+    const qreal proporcion = devicePixelRatioF();
+    if (dibujo.isNull() || dibujo.devicePixelRatio() != proporcion)
+        dibujo = QPixmap::fromImage(imagenTablero(proporcion));
     QPainter pintor(this);
-    pintarTablero(pintor);
+    pintor.drawPixmap(0, 0, dibujo);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -41,4 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
+
+private:
+    QPixmap dibujo; // the picture at the screen's density, drawn at the first paint
 };
