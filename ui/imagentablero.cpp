@@ -203,12 +203,10 @@ ImagenTablero::ImagenTablero(QWidget *parent)
 
 void ImagenTablero::paintEvent(QPaintEvent *)
 {
-    // Drawn once at the screen's own density, so the picture stays crisp
-    // where Qt scales the window; the repaints that every token step causes
-    // then only copy the part they need.
-    const qreal proporcion = devicePixelRatioF();
-    if (dibujo.isNull() || dibujo.devicePixelRatio() != proporcion)
-        dibujo = QPixmap::fromImage(imagenTablero(proporcion));
+    // Drawn at the screen's own density, so the picture stays crisp where
+    // Qt scales the window. Not kept in a pixmap: that would hold a second
+    // copy of the picture in memory for the sake of repaints that, at one
+    // token step every half second, cost about a millisecond each.
     QPainter pintor(this);
-    pintor.drawPixmap(0, 0, dibujo);
+    pintarTablero(pintor);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -42,7 +41,4 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
-
-private:
-    QPixmap dibujo; // the picture at the screen's density, drawn at the first paint
 };
