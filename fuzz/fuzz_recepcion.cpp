@@ -184,22 +184,11 @@ void juegoNuevo(int situacion)
         procesarHastaEnviado(eventos);
         break;
     case 2:
-        // As deciding who starts leaves it when the other side starts.
-        w.Label2->setText(QStringLiteral("Comienza la Ficha2"));
-        w.cmdturno->setEnabled(false);
-        w.cmdturno->setVisible(false);
-        w.estadoTurno = 4;
-        w.juegoIniciado = 1;
+        decidirQuienEmpieza(w, false);
         break;
     case 3:
-        // As it leaves it when this side starts, and the player rolls.
-        w.Label2->setText(QStringLiteral("Comienza la Ficha1"));
-        w.cmdturno->setEnabled(false);
-        w.cmdturno->setVisible(false);
-        w.cmdTirar1->setEnabled(true);
-        w.cmdTirar1->setVisible(true);
-        w.estadoTurno = 4;
-        w.juegoIniciado = 1;
+        // This side starts, and the player rolls.
+        decidirQuienEmpieza(w, true);
         w.cmdTirar1->click();
         procesarHastaEnviado(eventos);
         if (!w.Timer1.Enabled())

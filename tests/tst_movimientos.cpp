@@ -67,15 +67,8 @@ struct Partida
         , lado(pty.dispositivo())
         , w(*lado.w)
     {
-        if (comienzo == Comienzo::PorDecidir)
-            return;
-        w.Label2->setText(QStringLiteral("Comienza la Ficha1"));
-        w.cmdTirar1->setEnabled(true);
-        w.cmdturno->setEnabled(false);
-        w.cmdturno->setVisible(false);
-        w.cmdTirar1->setVisible(true);
-        w.estadoTurno = 4;
-        w.juegoIniciado = 1;
+        if (comienzo == Comienzo::Decidido)
+            decidirQuienEmpieza(w, true);
     }
 
     // The fields and controls of one token.

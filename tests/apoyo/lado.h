@@ -4,6 +4,20 @@
 
 #include <memory>
 
+// The window as deciding who starts leaves it: "Comienza la Ficha1" and
+// "Tirar Dado" offered when this side rolled higher, "Comienza la Ficha2"
+// and nothing offered when the other side did.
+inline void decidirQuienEmpieza(frmSerpientes &w, bool empiezaEsteLado)
+{
+    w.Label2->setText(empiezaEsteLado ? QStringLiteral("Comienza la Ficha1") : QStringLiteral("Comienza la Ficha2"));
+    w.cmdTirar1->setEnabled(empiezaEsteLado);
+    w.cmdTirar1->setVisible(empiezaEsteLado);
+    w.cmdturno->setEnabled(false);
+    w.cmdturno->setVisible(false);
+    w.estadoTurno = 4;
+    w.juegoIniciado = 1;
+}
+
 // One computer of the game: a window on a serial device, its timers ticked
 // by the test, its random source seeded with known numbers (one more at
 // every set-up), and its end recorded instead of ending the test.
