@@ -293,7 +293,7 @@ void frmSerpientes::Comm1_OnComm()
     dadoFicha2 = dado;
     // Only a die roll walks token 2: any other number, from a line fault or a
     // misbehaving peer, is shown and moves nothing.
-    if (juegoIniciado == 1 && dadoFicha2 != 0 && esTiradaDeDado(dadoFicha2)) {
+    if (juegoIniciado == 1 && esTiradaDeDado(dadoFicha2)) {
         contador2 = 1;
         MoverFicha2();
     }
