@@ -4,9 +4,27 @@
 #include <QApplication>
 #include <QPointer>
 
+namespace {
+
+QtMessageHandler manejadorPrevio = nullptr;
+
+// Qt's offscreen platform warns at every message box it shows that it
+// cannot pass size hints on; in tests full of boxes that buries what matters.
+void sinAvisoDeTamano(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+{
+    if (tipo == QtWarningMsg && texto.contains(QLatin1String("propagateSizeHints")))
+        return;
+    manejadorPrevio(tipo, contexto, texto);
+}
+
+} // namespace
+
 RespondedorCajas::RespondedorCajas(QList<QMessageBox::StandardButton> respuestas)
     : respuestas(std::move(respuestas))
 {
+    // Installed over the test framework's own handler, once it is in place.
+    static const bool instalado = (manejadorPrevio = qInstallMessageHandler(sinAvisoDeTamano), true);
+    Q_UNUSED(instalado);
     sondeo.setInterval(5);
     connect(&sondeo, &QTimer::timeout, this, &RespondedorCajas::mirar);
     sondeo.start();
