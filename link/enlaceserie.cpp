@@ -255,8 +255,5 @@ void EnlaceSerie::alFallar(QSerialPort::SerialPortError error)
         && error != QSerialPort::WriteError)
         return;
     puerto.close();
-    // A device that hangs up reads as end of file, and the system's text is
-    // then whatever error an earlier call left behind: it would mislead, so
-    // the report says what a lost device means instead.
-    emit falloEnlace(QStringLiteral("el dispositivo desapareció o dejó de responder"));
+    emit falloEnlace();
 }

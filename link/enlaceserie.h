@@ -95,9 +95,9 @@ public:
 
 signals:
     void OnComm();
-    // The link failed while open (the adapter unplugged, the other end of
-    // the cable gone): what happened, for the player.
-    void falloEnlace(const QString &razon);
+    // The link failed while open: the adapter was unplugged, or the other
+    // end of the cable is gone. The port is closed by then.
+    void falloEnlace();
 
 private:
     void alRecibir();

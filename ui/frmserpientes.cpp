@@ -188,9 +188,9 @@ void frmSerpientes::conectarEventos()
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
     connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this,
             manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
-    connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this](const QString &razon) {
-        eventos.atender([this, razon] {
-            throw ErrorEnlacePerdido(mensajeFalloEnlace(Comm1.dispositivo(), razon).toStdString());
+    connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] {
+        eventos.atender([this] {
+            throw ErrorEnlacePerdido(mensajeFalloEnlace(Comm1.dispositivo()).toStdString());
         });
     });
 }

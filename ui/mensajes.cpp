@@ -43,12 +43,16 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
     return texto;
 }
 
-QString mensajeFalloEnlace(const QString &dispositivo, const QString &razon)
+QString mensajeFalloEnlace(const QString &dispositivo)
 {
-    return QStringLiteral("Se perdió la conexión con el otro equipo por %1 (%2).\n\n"
+    // A device that hangs up reads as end of file, and the system's text is
+    // then whatever error an earlier call left behind: it would mislead, so
+    // the report says what a lost device means instead.
+    return QStringLiteral("Se perdió la conexión con el otro equipo por %1 "
+                          "(el dispositivo desapareció o dejó de responder).\n\n"
                           "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.\n\n"
                           "El juego se cerrará.")
-        .arg(dispositivo, razon);
+        .arg(dispositivo);
 }
 
 QString mensajeErrorEjecucion(const QString &detalle)

@@ -12,7 +12,7 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
                            const QString &razon, const QStringList &puertosExistentes);
 
 // The link failed while the game ran.
-QString mensajeFalloEnlace(const QString &dispositivo, const QString &razon);
+QString mensajeFalloEnlace(const QString &dispositivo);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);
