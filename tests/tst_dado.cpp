@@ -90,26 +90,6 @@ private slots:
         QCOMPARE(int(valorDado(r)), valor);
     }
 
-    // The halves themselves, which no float draw but 0.5 reaches, on the
-    // rounding the die uses: every half goes to the even neighbour.
-    void mitades_data()
-    {
-        QTest::addColumn<double>("suma");
-        QTest::addColumn<int>("valor");
-        QTest::newRow("1.5") << 1.5 << 2;
-        QTest::newRow("2.5") << 2.5 << 2;
-        QTest::newRow("3.5") << 3.5 << 4;
-        QTest::newRow("4.5") << 4.5 << 4;
-        QTest::newRow("5.5") << 5.5 << 6;
-    }
-
-    void mitades()
-    {
-        QFETCH(double, suma);
-        QFETCH(int, valor);
-        QCOMPARE(int(redondear16(suma)), valor);
-    }
-
     void textoDeLaTirada_data()
     {
         QTest::addColumn<int>("valor");

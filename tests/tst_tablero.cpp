@@ -155,6 +155,10 @@ private slots:
         QTest::addColumn<bool>("desborda");
         QTest::newRow("1.5 to even 2") << 1.5 << 2 << false;
         QTest::newRow("2.5 to even 2") << 2.5 << 2 << false;
+        // The die's halves, which no float draw but 0.5 reaches exactly.
+        QTest::newRow("3.5 to even 4") << 3.5 << 4 << false;
+        QTest::newRow("4.5 to even 4") << 4.5 << 4 << false;
+        QTest::newRow("5.5 to even 6") << 5.5 << 6 << false;
         QTest::newRow("-2.5 to even -2") << -2.5 << -2 << false;
         QTest::newRow("2.4999") << 2.4999 << 2 << false;
         QTest::newRow("32767.4") << 32767.4 << 32767 << false;
