@@ -1,4 +1,4 @@
-#include "tablero.h"
+#include "estadojuego.h"
 
 void llenarTablas(GameState &estado)
 {

@@ -7,7 +7,7 @@
 #include "apoyo/cajas.h"
 #include "apoyo/lado.h"
 #include "apoyo/pseudoterminal.h"
-#include "ui/mensajes.h"
+#include "ui/textosayuda.h"
 
 #include <QTest>
 

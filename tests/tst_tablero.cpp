@@ -2,7 +2,7 @@
 
 #include "game/entero16.h"
 #include "game/errorejecucion.h"
-#include "game/tablero.h"
+#include "game/estadojuego.h"
 
 #include <QTest>
 

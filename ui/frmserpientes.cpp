@@ -3,6 +3,7 @@
 #include "../game/recepcion.h"
 #include "imagentablero.h"
 #include "mensajes.h"
+#include "textosayuda.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,46 +19,11 @@
 namespace {
 
 constexpr int intervaloTimers = 500; // ms
-constexpr int anchoCliente = 11520;  // twips
-constexpr int altoCliente = 6510;
-constexpr int altoBarraEstado = 375;
 constexpr int casillaInicial = 97;
 constexpr int ficha1InicioIzquierda = 8400;
 constexpr int ficha1InicioArriba = 5800;
 constexpr int ficha2InicioIzquierda = 8400;
 constexpr int ficha2InicioArriba = 6100;
-
-void colocar(QWidget *control, int left, int top, int width, int height)
-{
-    control->setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width),
-                         pixelesDeTwips(height));
-}
-
-// A label as the window uses them: opaque in the default colours, plain text
-// (what arrives from the other computer is shown, never interpreted) that
-// wraps at word boundaries.
-QLabel *crearEtiqueta(QWidget *padre, const QString &caption, int left, int top, int width, int height)
-{
-    auto *etiqueta = new QLabel(caption, padre);
-    etiqueta->setTextFormat(Qt::PlainText);
-    etiqueta->setWordWrap(true);
-    etiqueta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette colores = QApplication::palette();
-    colores.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
-    etiqueta->setPalette(colores);
-    etiqueta->setAutoFillBackground(true);
-    colocar(etiqueta, left, top, width, height);
-    return etiqueta;
-}
-
-// A label that sizes itself to its caption.
-QLabel *crearEtiquetaAjustada(QWidget *padre, const QString &caption, int left, int top)
-{
-    QLabel *etiqueta = crearEtiqueta(padre, caption, left, top, 0, 0);
-    etiqueta->setWordWrap(false);
-    etiqueta->adjustSize();
-    return etiqueta;
-}
 
 bool esTiradaDeDado(Entero16 numero)
 {
@@ -76,13 +42,12 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     , Timer1(intervaloTimers, opciones.relojManual, this)
     , Timer2(intervaloTimers, opciones.relojManual, this)
     , reloj(opciones.reloj ? opciones.reloj : semillaDelReloj)
+    , sorteo(opciones.sorteo ? opciones.sorteo : [this] { return fuente.sacar(); })
 {
     setObjectName(QStringLiteral("frmSerpientes"));
     setWindowTitle(QStringLiteral("Serpientes y Escaleras"));
     Comm1.setDispositivoPuerto1(opciones.dispositivo);
-    crearControles();
-    crearMenus();
-    ajustarAreaCliente();
+    setupUi();
     conectarEventos();
     // Both timers are created running; the set-up stops them before any tick.
     Timer1.setEnabled(true);
@@ -90,77 +55,6 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
 }
 
 frmSerpientes::~frmSerpientes() = default;
-
-void frmSerpientes::crearControles()
-{
-    cliente = new QWidget(this);
-    setCentralWidget(cliente);
-    // The window's background: the toolkit's colour for dimmed window text,
-    // the nearest it has to the text of an inactive caption.
-    QPalette fondo = cliente->palette();
-    fondo.setColor(QPalette::Window, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
-    cliente->setPalette(fondo);
-    cliente->setAutoFillBackground(true);
-    cliente->installEventFilter(this);
-
-    // Created from the bottom of the drawing order up: a later sibling is
-    // drawn over an earlier one.
-    Image = new ImagenTablero(cliente);
-    Label1 = crearEtiqueta(cliente, QString(), 9720, 3240, 495, 375);
-    lblRecibe = crearEtiqueta(cliente, QString(), 9720, 4200, 495, 375);
-    Label3 = crearEtiquetaAjustada(cliente, QStringLiteral("Ficha 1"), 9000, 3360);
-    Label4 = crearEtiquetaAjustada(cliente, QStringLiteral("Ficha 2"), 9000, 4320);
-    Label2 = crearEtiqueta(cliente, QString(), 8880, 2520, 1455, 495);
-    cmdTirar1 = new BotonComando(QStringLiteral("&Tirar Dado"), 8880, 600, 1575, 855, cliente);
-    StatusBar1 = new QStatusBar(cliente);
-    StatusBar1->setSizeGripEnabled(false);
-    StatusBar1->setAutoFillBackground(true);
-    StatusBar1->setFocusPolicy(Qt::TabFocus);
-    colocar(StatusBar1, 0, altoCliente - altoBarraEstado, anchoCliente, altoBarraEstado);
-    cmdFicha1 = new BotonComando(QStringLiteral("1"), 8880, 5520, 255, 375, cliente);
-    cmdFicha2 = new BotonComando(QStringLiteral("2"), 8880, 6360, 255, 375, cliente);
-    cmdturno = new BotonComando(QStringLiteral("Turno"), 8880, 1800, 855, 495, cliente);
-
-    cmdTirar1->setObjectName(QStringLiteral("cmdTirar1"));
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    cmdFicha1->setObjectName(QStringLiteral("cmdFicha1"));
-    cmdFicha2->setObjectName(QStringLiteral("cmdFicha2"));
-    cmdturno->setObjectName(QStringLiteral("cmdturno"));
-    QWidget::setTabOrder(cmdTirar1, StatusBar1);
-    QWidget::setTabOrder(StatusBar1, cmdFicha1);
-    QWidget::setTabOrder(cmdFicha1, cmdFicha2);
-    QWidget::setTabOrder(cmdFicha2, cmdturno);
-
-}
-
-void frmSerpientes::ajustarAreaCliente()
-{
-    // The size is the client area's, below the menu bar, whose height is
-    // known only once the layout has run.
-    layout()->activate();
-    const QSize falta = QSize(pixelesDeTwips(anchoCliente), pixelesDeTwips(altoCliente)) - cliente->size();
-    resize(size() + falta);
-    layout()->activate();
-}
-
-void frmSerpientes::showEvent(QShowEvent *evento)
-{
-    if (!evento->spontaneous() && !mostrada) {
-        mostrada = true;
-        ajustarAreaCliente();
-    }
-    QMainWindow::showEvent(evento);
-}
-
-void frmSerpientes::crearMenus()
-{
-    mnuJuego = menuBar()->addMenu(QStringLiteral("&Juego"));
-    mnuJuego_Nuevo = mnuJuego->addAction(QStringLiteral("&Nuevo"));
-    mnuJuego_Salir = mnuJuego->addAction(QStringLiteral("&Salir"));
-    mnuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
-    mnu_Ayuda_Acercade = mnuAyuda->addAction(QStringLiteral("A cerca de..."));
-    mnu_Ayuda_Instrucciones = mnuAyuda->addAction(QStringLiteral("Instrucciones"));
-}
 
 void frmSerpientes::conectarEventos()
 {
@@ -212,7 +106,7 @@ void frmSerpientes::Form_Load()
     lblRecibe->setText(QString());
     cmdTirar1->setVisible(false);
     cmdTirar1->setEnabled(false);
-    estadoTurno = 0;
+    estadoTurno = turnoSinTiradas;
     direccion = 1;
     juegoIniciado = 0;
     if (nuevo != 1)
@@ -259,7 +153,7 @@ void frmSerpientes::mnuJuego_Salir_Click()
 
 void frmSerpientes::TirarDado()
 {
-    aleatorio = fuente.sacar();
+    aleatorio = sorteo();
     const Entero16 valor = valorDado(aleatorio);
     dado = valor;
     dadoFicha1 = valor;
@@ -298,10 +192,10 @@ void frmSerpientes::Comm1_OnComm()
         MoverFicha2();
     }
     if (!lblRecibe->text().isEmpty()) {
-        if (estadoTurno == 1)
+        if (estadoTurno == turnoUnaTirada)
             DecidirTurno();
-        else if (estadoTurno == 0)
-            estadoTurno = 1;
+        else if (estadoTurno == turnoSinTiradas)
+            estadoTurno = turnoUnaTirada;
     }
 }
 
@@ -309,10 +203,10 @@ void frmSerpientes::cmdturno_Click()
 {
     cmdturno->setEnabled(false);
     TirarDado();
-    if (estadoTurno == 1 && !lblRecibe->text().isEmpty())
+    if (estadoTurno == turnoUnaTirada && !lblRecibe->text().isEmpty())
         DecidirTurno();
-    else if (estadoTurno == 0)
-        estadoTurno = 1;
+    else if (estadoTurno == turnoSinTiradas)
+        estadoTurno = turnoUnaTirada;
 }
 
 void frmSerpientes::DecidirTurno()
@@ -323,17 +217,17 @@ void frmSerpientes::DecidirTurno()
         cmdturno->setEnabled(false);
         cmdturno->setVisible(false);
         cmdTirar1->setVisible(true);
-        estadoTurno = 4;
+        estadoTurno = turnoDecidido;
         juegoIniciado = 1;
     } else if (dadoFicha2 > dadoFicha1) {
         Label2->setText(QStringLiteral("Comienza la Ficha2"));
         cmdturno->setEnabled(false);
         cmdturno->setVisible(false);
-        estadoTurno = 4;
+        estadoTurno = turnoDecidido;
         juegoIniciado = 1;
     } else {
         Label2->setText(QStringLiteral("Volver a tirar"));
-        estadoTurno = 0;
+        estadoTurno = turnoSinTiradas;
         dadoFicha2 = 0;
         Label1->setText(QString());
         lblRecibe->setText(QString());
@@ -515,13 +409,4 @@ void frmSerpientes::closeEvent(QCloseEvent *evento)
 {
     terminar(0);
     evento->accept();
-}
-
-bool frmSerpientes::eventFilter(QObject *objeto, QEvent *evento)
-{
-    // Only the docked panel follows the client area's bottom edge and width.
-    if (objeto == cliente && evento->type() == QEvent::Resize)
-        StatusBar1->setGeometry(0, cliente->height() - pixelesDeTwips(altoBarraEstado), cliente->width(),
-                                pixelesDeTwips(altoBarraEstado));
-    return QMainWindow::eventFilter(objeto, evento);
 }

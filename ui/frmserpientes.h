@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../game/dado.h"
-#include "../game/tablero.h"
+#include "../game/estadojuego.h"
 #include "../link/enlaceserie.h"
 #include "controles.h"
 #include "despachador.h"
@@ -23,6 +23,9 @@ struct OpcionesVentana
     QString dispositivo;       // the device that stands for port 1; empty: the system's first
     bool relojManual = false;  // timers tick only when told (tests)
     std::function<std::uint64_t()> reloj = semillaDelReloj; // where set-up takes its seed
+    // Where each roll takes its draw in [0, 1); empty: the random source
+    // that set-up seeds from the clock. Tests choose their rolls here.
+    std::function<float()> sorteo;
 };
 
 // The game window. It owns the controls, the serial link Comm1, the game
@@ -123,6 +126,8 @@ private:
     void anunciarVictoria(Ficha ficha);
     bool completarMovimiento(Ficha ficha);
 
+    // The form (frmserpientes_formulario.cpp).
+    void setupUi();
     void crearControles();
     void crearMenus();
     void ajustarAreaCliente();
@@ -136,6 +141,7 @@ private:
     DespachadorEventos eventos;
     FuenteAleatoria fuente;
     std::function<std::uint64_t()> reloj;
+    std::function<float()> sorteo;
     QString blancosRetenidos; // blanks that may begin a roll not read whole yet
     bool mostrada = false;
     bool haTerminado = false;

@@ -16,7 +16,3 @@ QString mensajeFalloEnlace(const QString &dispositivo);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);
-
-// The "Instrucciones" and "A cerca de..." texts: lines joined by CR LF.
-QString textoInstrucciones();
-QString textoAcercaDe();

@@ -1,7 +1,9 @@
 // The texts of the "Ayuda" menu. Every blank belongs to the text: the blank
 // lines and the blanks at either end of a line are written out by count.
 
-#include "mensajes.h"
+#include "textosayuda.h"
+
+#include <QStringList>
 
 namespace {
 

@@ -1,0 +1,141 @@
+// The window's form: its controls with their places in twips, drawing and
+// tab order, and its menus, built once when the window is created. The
+// handlers and the plumbing of events live in frmserpientes.cpp.
+
+#include "frmserpientes.h"
+
+#include "imagentablero.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int anchoCliente = 11520;  // twips
+constexpr int altoCliente = 6510;
+constexpr int altoBarraEstado = 375;
+
+void colocar(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width),
+                         pixelesDeTwips(height));
+}
+
+// A label as the window uses them: opaque in the default colours, plain text
+// (what arrives from the other computer is shown, never interpreted) that
+// wraps at word boundaries.
+QLabel *crearEtiqueta(QWidget *padre, const QString &caption, int left, int top, int width, int height)
+{
+    auto *etiqueta = new QLabel(caption, padre);
+    etiqueta->setTextFormat(Qt::PlainText);
+    etiqueta->setWordWrap(true);
+    etiqueta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QPalette colores = QApplication::palette();
+    colores.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    etiqueta->setPalette(colores);
+    etiqueta->setAutoFillBackground(true);
+    colocar(etiqueta, left, top, width, height);
+    return etiqueta;
+}
+
+// A label that sizes itself to its caption.
+QLabel *crearEtiquetaAjustada(QWidget *padre, const QString &caption, int left, int top)
+{
+    QLabel *etiqueta = crearEtiqueta(padre, caption, left, top, 0, 0);
+    etiqueta->setWordWrap(false);
+    etiqueta->adjustSize();
+    return etiqueta;
+}
+
+} // namespace
+
+void frmSerpientes::setupUi()
+{
+    crearControles();
+    crearMenus();
+    ajustarAreaCliente();
+}
+
+void frmSerpientes::crearControles()
+{
+    cliente = new QWidget(this);
+    setCentralWidget(cliente);
+    // The window's background: the toolkit's colour for dimmed window text,
+    // the nearest it has to the text of an inactive caption.
+    QPalette fondo = cliente->palette();
+    fondo.setColor(QPalette::Window, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+    cliente->setPalette(fondo);
+    cliente->setAutoFillBackground(true);
+    cliente->installEventFilter(this);
+
+    // Created from the bottom of the drawing order up: a later sibling is
+    // drawn over an earlier one.
+    Image = new ImagenTablero(cliente);
+    Label1 = crearEtiqueta(cliente, QString(), 9720, 3240, 495, 375);
+    lblRecibe = crearEtiqueta(cliente, QString(), 9720, 4200, 495, 375);
+    Label3 = crearEtiquetaAjustada(cliente, QStringLiteral("Ficha 1"), 9000, 3360);
+    Label4 = crearEtiquetaAjustada(cliente, QStringLiteral("Ficha 2"), 9000, 4320);
+    Label2 = crearEtiqueta(cliente, QString(), 8880, 2520, 1455, 495);
+    cmdTirar1 = new BotonComando(QStringLiteral("&Tirar Dado"), 8880, 600, 1575, 855, cliente);
+    StatusBar1 = new QStatusBar(cliente);
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAutoFillBackground(true);
+    StatusBar1->setFocusPolicy(Qt::TabFocus);
+    colocar(StatusBar1, 0, altoCliente - altoBarraEstado, anchoCliente, altoBarraEstado);
+    cmdFicha1 = new BotonComando(QStringLiteral("1"), 8880, 5520, 255, 375, cliente);
+    cmdFicha2 = new BotonComando(QStringLiteral("2"), 8880, 6360, 255, 375, cliente);
+    cmdturno = new BotonComando(QStringLiteral("Turno"), 8880, 1800, 855, 495, cliente);
+
+    cmdTirar1->setObjectName(QStringLiteral("cmdTirar1"));
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    cmdFicha1->setObjectName(QStringLiteral("cmdFicha1"));
+    cmdFicha2->setObjectName(QStringLiteral("cmdFicha2"));
+    cmdturno->setObjectName(QStringLiteral("cmdturno"));
+    QWidget::setTabOrder(cmdTirar1, StatusBar1);
+    QWidget::setTabOrder(StatusBar1, cmdFicha1);
+    QWidget::setTabOrder(cmdFicha1, cmdFicha2);
+    QWidget::setTabOrder(cmdFicha2, cmdturno);
+
+}
+
+void frmSerpientes::ajustarAreaCliente()
+{
+    // The size is the client area's, below the menu bar, whose height is
+    // known only once the layout has run.
+    layout()->activate();
+    const QSize falta = QSize(pixelesDeTwips(anchoCliente), pixelesDeTwips(altoCliente)) - cliente->size();
+    resize(size() + falta);
+    layout()->activate();
+}
+
+void frmSerpientes::showEvent(QShowEvent *evento)
+{
+    if (!evento->spontaneous() && !mostrada) {
+        mostrada = true;
+        ajustarAreaCliente();
+    }
+    QMainWindow::showEvent(evento);
+}
+
+void frmSerpientes::crearMenus()
+{
+    mnuJuego = menuBar()->addMenu(QStringLiteral("&Juego"));
+    mnuJuego_Nuevo = mnuJuego->addAction(QStringLiteral("&Nuevo"));
+    mnuJuego_Salir = mnuJuego->addAction(QStringLiteral("&Salir"));
+    mnuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
+    mnu_Ayuda_Acercade = mnuAyuda->addAction(QStringLiteral("A cerca de..."));
+    mnu_Ayuda_Instrucciones = mnuAyuda->addAction(QStringLiteral("Instrucciones"));
+}
+
+bool frmSerpientes::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Only the docked panel follows the client area's bottom edge and width.
+    if (objeto == cliente && evento->type() == QEvent::Resize)
+        StatusBar1->setGeometry(0, cliente->height() - pixelesDeTwips(altoBarraEstado), cliente->width(),
+                                pixelesDeTwips(altoBarraEstado));
+    return QMainWindow::eventFilter(objeto, evento);
+}

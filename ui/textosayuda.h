@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The texts of the "Ayuda" menu, "Instrucciones" and "A cerca de...": lines
+// joined by CR LF.
+QString textoInstrucciones();
+QString textoAcercaDe();
