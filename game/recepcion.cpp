@@ -121,3 +121,24 @@ QString textoCompleto(QString &retenidos, const QString &leido)
     texto.truncate(corte);
     return texto;
 }
+
+QStringList tiradasJuntas(const QString &texto)
+{
+    QStringList tiradas;
+    qsizetype inicio = 0;
+    while (inicio < texto.size()) {
+        qsizetype digito = inicio;
+        while (digito < texto.size() && esBlanco(texto.at(digito)))
+            ++digito;
+        if (digito == inicio || digito == texto.size())
+            return {};
+        const QChar c = texto.at(digito);
+        if (c < QLatin1Char('1') || c > QLatin1Char('6'))
+            return {};
+        tiradas << texto.mid(inicio, digito + 1 - inicio);
+        inicio = digito + 1;
+    }
+    if (tiradas.size() < 2)
+        return {};
+    return tiradas;
+}

@@ -3,6 +3,7 @@
 #include "entero16.h"
 
 #include <QString>
+#include <QStringList>
 
 // Reading what the other computer sends. A roll travels as " 5": a blank and
 // a digit, with no framing, and whatever is waiting is read as one number.
@@ -23,3 +24,10 @@ Entero16 numeroRecibido(const QString &texto);
 // the next character arrives, so that only whole messages are taken as
 // received text. Returns the text to take now ("" when all of it was held).
 QString textoCompleto(QString &retenidos, const QString &leido);
+
+// Roll messages that were read together, such as " 6 2" when the other side
+// rolled twice while this side was not reading: the text split into its
+// messages (" 6", " 2"), each with the blanks in front of its digit. A text
+// that is not wholly two or more roll messages (a blank or more, then a digit
+// 1 to 6) gives an empty list and is read as one number, as before.
+QStringList tiradasJuntas(const QString &texto);

@@ -58,14 +58,22 @@ bool tieneAbierto(qint64 pid, const QString &dispositivo)
 }
 
 // Both sides have decided that this side's token 1 starts: "Turno" rolled,
-// and the other side's roll, a 0 that any roll beats, came in; the
-// send-complete event of this side's roll has run too.
+// and the other side's roll, a 1 that any roll but a tie beats, came in
+// (after a tie, both roll again); the send-complete event of this side's
+// roll has run too.
 bool juegoDecidido(Lado &lado, Pseudoterminal &pty)
 {
-    QSignalSpy eventos(&lado->Comm1, &EnlaceSerie::OnComm);
-    lado->cmdturno->click();
-    pty.escribir(" 0");
-    return QTest::qWaitFor([&] { return lado->juegoIniciado == 1 && eventos.count() == 2; });
+    for (int intento = 0; intento < 50; ++intento) {
+        QSignalSpy eventos(&lado->Comm1, &EnlaceSerie::OnComm);
+        lado->cmdturno->click();
+        pty.escribir(" 1");
+        if (!QTest::qWaitFor([&] { return eventos.count() == 2 && !lado->Label2->text().isEmpty(); }))
+            return false;
+        pty.leer();
+        if (lado->juegoIniciado == 1)
+            return lado->Label2->text() == QLatin1String("Comienza la Ficha1");
+    }
+    return false;
 }
 
 enum class Momento { Decidiendo, Esperando, Caminando };

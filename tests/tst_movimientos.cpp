@@ -417,12 +417,14 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return p.jugador.vistas.size() == 2; }, 2000));
 
         QCOMPARE(p.jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 1"));
-        // A new game, and the roll received walks nothing and counts for
-        // nothing in it.
+        // A new game. The other side saw the same win and set up anew, so a
+        // roll that comes after it is its "Turno" of the new game: it walks
+        // nothing and stands as the other side's roll of the turn order.
         QVERIFY(!p.w.Timer2.Enabled());
         QCOMPARE(p.w.posFicha2, Entero16(casillaInicial));
         Partida nueva;
         nueva.w.mnuJuego_Nuevo->trigger();
+        QVERIFY(nueva.recibir(2));
         QCOMPARE(estadoDePreparacion(p.w), estadoDePreparacion(nueva.w));
     }
 

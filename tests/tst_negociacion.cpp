@@ -350,7 +350,6 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("numero");
         QTest::newRow("34") << QByteArray("34") << 34;
-        QTest::newRow("two rolls read together") << QByteArray(" 3 4") << 34;
         QTest::newRow("9") << QByteArray(" 9") << 9;
         QTest::newRow("7") << QByteArray(" 7") << 7;
         QTest::newRow("negative") << QByteArray("-3") << -3;
@@ -391,37 +390,39 @@ private slots:
         QCOMPARE(b.codigoFin, -1);
     }
 
-    // During the negotiation any text received stands as the peer's roll,
-    // whatever it reads as; a number beyond 16 bits reads as 0 and the
-    // program goes on.
+    // During the negotiation only a roll counts as the other side's: any
+    // other text (line noise, a number that is no roll) is shown, but
+    // neither stands as the roll nor starts a comparison. B's own roll then
+    // waits for the real one.
     void textoExtranoEnLaNegociacion_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("numero");
-        QTest::addColumn<QString>("resultado"); // on B, once B has rolled 1 to 6
-        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0 << "Comienza la Ficha1";
-        QTest::newRow("not a number") << QByteArray("x") << 0 << "Comienza la Ficha1";
-        QTest::newRow("negative") << QByteArray("-3") << -3 << "Comienza la Ficha1";
-        QTest::newRow("two rolls read together") << QByteArray(" 3 4") << 34 << "Comienza la Ficha2";
+        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0;
+        QTest::newRow("not a number") << QByteArray("x") << 0;
+        QTest::newRow("negative") << QByteArray("-3") << -3;
+        QTest::newRow("34") << QByteArray(" 34") << 34;
+        QTest::newRow("NUL") << QByteArray(1, '\0') << 0;
+        QTest::newRow("0xFF") << QByteArray(1, '\xff') << 0;
     }
 
     void textoExtranoEnLaNegociacion()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, numero);
-        QFETCH(QString, resultado);
         Mesa mesa(1, 1);
         Lado &b = mesa.b;
         using B = Boton;
         mesa.cable.b.escribir(bytes);
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b), (Estado{1, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
+        QCOMPARE(estadoDe(b), (Estado{0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
                                       B::Oculto}));
         QCOMPARE(b.codigoFin, -1);
 
         b->cmdturno->click();
-        QCOMPARE(b->Label2->text(), resultado);
-        QCOMPARE(b->estadoTurno, Entero16(4));
+        QCOMPARE(b->Label2->text(), QString());
+        QCOMPARE(b->estadoTurno, Entero16(1));
+        QCOMPARE(b->juegoIniciado, Entero16(0));
         QVERIFY(ficha2SinMover(b));
         QCOMPARE(b.codigoFin, -1);
     }

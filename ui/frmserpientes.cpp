@@ -107,6 +107,8 @@ void frmSerpientes::Form_Load()
     cmdTirar1->setVisible(false);
     cmdTirar1->setEnabled(false);
     estadoTurno = turnoSinTiradas;
+    tiradaPropiaDelIntento = false;
+    tiradaAjenaDelIntento = 0;
     direccion = 1;
     juegoIniciado = 0;
     if (nuevo != 1)
@@ -171,8 +173,38 @@ void frmSerpientes::EnviarDado()
 
 void frmSerpientes::Comm1_OnComm()
 {
-    lblRecibe->setText(textoCompleto(blancosRetenidos, Comm1.Input()));
-    dado = numeroRecibido(lblRecibe->text());
+    const QString texto = textoCompleto(blancosRetenidos, Comm1.Input());
+    // Rolls that waited on the line while this side was not reading (a box
+    // open, a busy computer) are read together, " 6 2": each is taken as if
+    // it had come alone, the first now and the rest as receive events of
+    // their own, in the order they came.
+    const QStringList tiradas = tiradasJuntas(texto);
+    if (tiradas.isEmpty()) {
+        recibir(texto);
+        return;
+    }
+    recibir(tiradas.first());
+    for (qsizetype i = 1; i < tiradas.size(); ++i)
+        eventos.atender([this, tirada = tiradas.at(i)] { recibir(tirada); });
+}
+
+// One received text, or "" for an event with nothing received (such as the
+// send-complete event that follows every roll this side sends).
+void frmSerpientes::recibir(const QString &texto)
+{
+    const Entero16 numero = numeroRecibido(texto);
+    // While the turn order is being decided, only a roll counts as the other
+    // side's: line noise may be shown but is no roll, and an event with
+    // nothing received must not drop the roll that is already in, or this
+    // side would compare with a roll the other side never made.
+    if (juegoIniciado == 0 && tiradaAjenaDelIntento != 0 && !esTiradaDeDado(numero)) {
+        if (!texto.isEmpty())
+            lblRecibe->setText(texto);
+        dado = numero;
+        return;
+    }
+    lblRecibe->setText(texto);
+    dado = numero;
     // A walk of token 2 under way counts its steps against dadoFicha2, and
     // could never end if they changed. Whatever is not a roll (a line fault,
     // the send-complete event) leaves it alone; only a misbehaving peer
@@ -191,26 +223,43 @@ void frmSerpientes::Comm1_OnComm()
         contador2 = 1;
         MoverFicha2();
     }
-    if (!lblRecibe->text().isEmpty()) {
-        if (estadoTurno == turnoUnaTirada)
-            DecidirTurno();
-        else if (estadoTurno == turnoSinTiradas)
-            estadoTurno = turnoUnaTirada;
+    // Still deciding (or deciding again: a walk that the roll ended may have
+    // won, and a new game begun): the roll is the other side's for the turn
+    // order.
+    if (juegoIniciado == 0 && esTiradaDeDado(dadoFicha2)) {
+        lblRecibe->setText(texto);
+        tomarTiradaAjena(dadoFicha2);
     }
+}
+
+// The other side's roll of the current attempt is in. A second one before
+// this side has rolled replaces the first: the other side started anew.
+void frmSerpientes::tomarTiradaAjena(Entero16 tirada)
+{
+    tiradaAjenaDelIntento = tirada;
+    if (tiradaPropiaDelIntento)
+        DecidirTurno();
+    else
+        estadoTurno = turnoUnaTirada;
 }
 
 void frmSerpientes::cmdturno_Click()
 {
     cmdturno->setEnabled(false);
     TirarDado();
-    if (estadoTurno == turnoUnaTirada && !lblRecibe->text().isEmpty())
+    tiradaPropiaDelIntento = true;
+    if (tiradaAjenaDelIntento != 0)
         DecidirTurno();
-    else if (estadoTurno == turnoSinTiradas)
+    else
         estadoTurno = turnoUnaTirada;
 }
 
 void frmSerpientes::DecidirTurno()
 {
+    // Both rolls of this attempt are in; the comparison ends the attempt.
+    dadoFicha2 = tiradaAjenaDelIntento;
+    tiradaPropiaDelIntento = false;
+    tiradaAjenaDelIntento = 0;
     if (dadoFicha1 > dadoFicha2) {
         Label2->setText(QStringLiteral("Comienza la Ficha1"));
         cmdTirar1->setEnabled(true);

@@ -119,6 +119,8 @@ private:
     void TirarDado();
     void EnviarDado();
     void DecidirTurno();
+    void recibir(const QString &texto);
+    void tomarTiradaAjena(Entero16 tirada);
     void MoverFicha2();
 
     Paso darPaso(Ficha ficha);
@@ -143,6 +145,11 @@ private:
     std::function<std::uint64_t()> reloj;
     std::function<float()> sorteo;
     QString blancosRetenidos; // blanks that may begin a roll not read whole yet
+    // The turn order's attempt under way: whether this side has rolled in
+    // it, and the other side's roll of it (0 until it is in). The turn is
+    // compared only once both are in.
+    bool tiradaPropiaDelIntento = false;
+    Entero16 tiradaAjenaDelIntento = 0;
     bool mostrada = false;
     bool haTerminado = false;
     int codigo = 0;
