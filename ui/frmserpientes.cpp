@@ -183,9 +183,16 @@ void frmSerpientes::Comm1_OnComm()
         recibir(texto);
         return;
     }
-    recibir(tiradas.first());
+    if (!eventos.ocupado()) { // called directly, not as an event
+        for (const QString &tirada : tiradas)
+            recibir(tirada);
+        return;
+    }
+    // Queued before the first is taken: should it open a box, events that
+    // arrive meanwhile come after these rolls, as they came after them.
     for (qsizetype i = 1; i < tiradas.size(); ++i)
         eventos.atender([this, tirada = tiradas.at(i)] { recibir(tirada); });
+    recibir(tiradas.first());
 }
 
 // One received text, or "" for an event with nothing received (such as the
@@ -207,14 +214,15 @@ void frmSerpientes::recibir(const QString &texto)
     dado = numero;
     // A walk of token 2 under way counts its steps against dadoFicha2, and
     // could never end if they changed. Whatever is not a roll (a line fault,
-    // the send-complete event) leaves it alone; only a misbehaving peer
-    // sends a roll meanwhile, and that walk then ends at once, landing
-    // included, before the new one starts, as MoverFicha2 does with token
-    // 1. Leaving early skips nothing: with a walk under way the turn order
-    // was decided long ago.
+    // the send-complete event) leaves it alone. A roll means that the other
+    // side has already finished this walk: it ends here at once too,
+    // landing included, before the roll is taken, as MoverFicha2 does with
+    // token 1. Should that walk win, a new game begins, and the roll is the
+    // other side's first of its turn order.
     if (Timer2.Enabled()) {
-        if (!esTiradaDeDado(dado) || !completarMovimiento(ficha2()))
+        if (!esTiradaDeDado(dado))
             return;
+        completarMovimiento(ficha2());
     }
     dadoFicha2 = dado;
     // Only a die roll walks token 2: any other number, from a line fault or a
