@@ -1,6 +1,7 @@
 #include "frmserpientes.h"
 
 #include "../game/recepcion.h"
+#include "accesibilidad.h"
 #include "imagentablero.h"
 #include "mensajes.h"
 #include "textosayuda.h"
@@ -122,6 +123,8 @@ void frmSerpientes::Form_Load()
     cmdFicha2->setTop(ficha2InicioArriba);
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
+    cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
+    cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
 }
 
 void frmSerpientes::configurarPuerto()
@@ -366,9 +369,11 @@ frmSerpientes::Paso frmSerpientes::darPaso(Ficha ficha)
 void frmSerpientes::aterrizar(Ficha ficha)
 {
     ficha.timer.setEnabled(false);
+    const Entero16 aterrizaje = ficha.casilla;
     ficha.casilla = destino(ficha.casilla);
     ficha.boton->setLeft(coordX(ficha.casilla));
     ficha.boton->setTop(coordY(ficha.casilla));
+    ficha.boton->setAccessibleDescription(descripcionFichaEnCasilla(ficha.casilla, aterrizaje));
     if (ficha.esFicha2) {
         cmdTirar1->setEnabled(true);
         cmdTirar1->setVisible(true);

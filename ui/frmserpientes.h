@@ -130,6 +130,7 @@ private:
 
     // The form (frmserpientes_formulario.cpp).
     void setupUi();
+    void describirControles();
     void crearControles();
     void crearMenus();
     void ajustarAreaCliente();

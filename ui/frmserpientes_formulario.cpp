@@ -4,6 +4,7 @@
 
 #include "frmserpientes.h"
 
+#include "accesibilidad.h"
 #include "imagentablero.h"
 
 #include <QAction>
@@ -56,8 +57,23 @@ QLabel *crearEtiquetaAjustada(QWidget *padre, const QString &caption, int left, 
 void frmSerpientes::setupUi()
 {
     crearControles();
+    describirControles();
     crearMenus();
     ajustarAreaCliente();
+}
+
+// What a screen reader tells of the controls whose captions alone say
+// little. The roll and turn labels keep their text as their name, so that
+// the roll itself is read; their descriptions say what they hold.
+void frmSerpientes::describirControles()
+{
+    cmdFicha1->setAccessibleName(QStringLiteral("Ficha 1"));
+    cmdFicha2->setAccessibleName(QStringLiteral("Ficha 2"));
+    Label1->setAccessibleDescription(QStringLiteral("Tirada de este equipo (ficha 1)"));
+    lblRecibe->setAccessibleDescription(QStringLiteral("Tirada recibida del otro equipo (ficha 2)"));
+    Label2->setAccessibleDescription(QStringLiteral("Quién comienza la partida"));
+    Image->setAccessibleName(nombreTablero());
+    Image->setAccessibleDescription(descripcionTablero());
 }
 
 void frmSerpientes::crearControles()
