@@ -124,7 +124,7 @@ void frmSerpientes::Form_Load()
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
-    cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
+    cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());    enfocarBotonOfrecido();
 }
 
 void frmSerpientes::configurarPuerto()
@@ -294,6 +294,7 @@ void frmSerpientes::DecidirTurno()
         cmdturno->setEnabled(true);
         cmdturno->setVisible(true);
     }
+    enfocarBotonOfrecido();
 }
 
 // ---------------------------------------------------------------------------
@@ -377,6 +378,7 @@ void frmSerpientes::aterrizar(Ficha ficha)
     if (ficha.esFicha2) {
         cmdTirar1->setEnabled(true);
         cmdTirar1->setVisible(true);
+        enfocarBotonOfrecido();
     }
     direccion = 1;
 }
@@ -420,6 +422,18 @@ void frmSerpientes::mnu_Ayuda_Instrucciones_Click()
 
 // ---------------------------------------------------------------------------
 // The window's plumbing
+
+// Keyboard focus goes to the button being offered, so that Space or Enter
+// plays the next step of the game.
+void frmSerpientes::enfocarBotonOfrecido()
+{
+    for (BotonComando *boton : {cmdTirar1, cmdturno}) {
+        if (boton->isEnabled() && boton->Visible()) {
+            boton->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
 
 QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessageBox::StandardButtons botones,
                                                   QMessageBox::Icon icono, const QString &titulo)

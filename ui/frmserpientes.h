@@ -139,6 +139,7 @@ private:
     QMessageBox::StandardButton MsgBox(const QString &texto, QMessageBox::StandardButtons botones,
                                        QMessageBox::Icon icono, const QString &titulo);
     void informarError(const std::exception &error);
+    void enfocarBotonOfrecido();
     void terminar(int codigoSalida);
 
     DespachadorEventos eventos;
