@@ -7,49 +7,6 @@
 #include <sys/stat.h>
 #endif
 
-std::optional<AjustesLinea> leerAjustes(const QString &texto)
-{
-    const QStringList partes = texto.split(QLatin1Char(','));
-    if (partes.size() != 4)
-        return std::nullopt;
-
-    AjustesLinea ajustes;
-    bool esNumero = false;
-    ajustes.baudios = partes[0].trimmed().toInt(&esNumero);
-    if (!esNumero || ajustes.baudios <= 0)
-        return std::nullopt;
-
-    const QString paridad = partes[1].trimmed().toLower();
-    if (paridad == QLatin1String("n"))
-        ajustes.paridad = QSerialPort::NoParity;
-    else if (paridad == QLatin1String("e"))
-        ajustes.paridad = QSerialPort::EvenParity;
-    else if (paridad == QLatin1String("o"))
-        ajustes.paridad = QSerialPort::OddParity;
-    else if (paridad == QLatin1String("m"))
-        ajustes.paridad = QSerialPort::MarkParity;
-    else if (paridad == QLatin1String("s"))
-        ajustes.paridad = QSerialPort::SpaceParity;
-    else
-        return std::nullopt;
-
-    const int bits = partes[2].trimmed().toInt(&esNumero);
-    if (!esNumero || bits < 5 || bits > 8)
-        return std::nullopt;
-    ajustes.bitsDatos = QSerialPort::DataBits(bits);
-
-    const QString parada = partes[3].trimmed();
-    if (parada == QLatin1String("1"))
-        ajustes.bitsParada = QSerialPort::OneStop;
-    else if (parada == QLatin1String("1.5"))
-        ajustes.bitsParada = QSerialPort::OneAndHalfStop;
-    else if (parada == QLatin1String("2"))
-        ajustes.bitsParada = QSerialPort::TwoStop;
-    else
-        return std::nullopt;
-    return ajustes;
-}
-
 QString dispositivoDelPuerto(int puerto)
 {
 #ifdef Q_OS_WIN

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../game/errorejecucion.h"
+#include "ajusteslinea.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -8,19 +9,6 @@
 
 #include <cstdint>
 #include <optional>
-
-// Line settings read from their text, such as "9600,n,8,1": baud rate,
-// parity (n, e, o, m, s), data bits (5..8) and stop bits (1, 1.5, 2).
-struct AjustesLinea
-{
-    qint32 baudios = 9600;
-    QSerialPort::Parity paridad = QSerialPort::NoParity;
-    QSerialPort::DataBits bitsDatos = QSerialPort::Data8;
-    QSerialPort::StopBits bitsParada = QSerialPort::OneStop;
-};
-
-// The settings of a text, or nothing when the text is malformed.
-std::optional<AjustesLinea> leerAjustes(const QString &texto);
 
 // The device that stands for serial port `puerto` on this system:
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.

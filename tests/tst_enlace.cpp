@@ -37,36 +37,74 @@ class PruebaEnlace : public QObject
     Q_OBJECT
 
 private slots:
+    // Every value of a settings text is read, and a malformed text is no
+    // settings at all (setting it is a run-time error).
     void ajustesDeTexto_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("valido");
         QTest::addColumn<int>("baudios");
-        QTest::newRow("the game's") << "9600,n,8,1" << true << 9600;
-        QTest::newRow("upper case, even, 7, 2") << "19200,E,7,2" << true << 19200;
-        QTest::newRow("one and a half stop bits") << "1200,o,5,1.5" << true << 1200;
-        QTest::newRow("empty") << "" << false << 0;
-        QTest::newRow("three fields") << "9600,n,8" << false << 0;
-        QTest::newRow("five fields") << "9600,n,8,1,x" << false << 0;
-        QTest::newRow("baud not a number") << "fast,n,8,1" << false << 0;
-        QTest::newRow("zero baud") << "0,n,8,1" << false << 0;
-        QTest::newRow("unknown parity") << "9600,q,8,1" << false << 0;
-        QTest::newRow("nine data bits") << "9600,n,9,1" << false << 0;
-        QTest::newRow("three stop bits") << "9600,n,8,3" << false << 0;
+        QTest::addColumn<QSerialPort::Parity>("paridad");
+        QTest::addColumn<QSerialPort::DataBits>("bitsDatos");
+        QTest::addColumn<QSerialPort::StopBits>("bitsParada");
+        const auto valido = [](const char *nombre, const char *texto, int baudios, QSerialPort::Parity paridad,
+                               QSerialPort::DataBits bitsDatos, QSerialPort::StopBits bitsParada) {
+            QTest::newRow(nombre) << QString::fromLatin1(texto) << true << baudios << paridad << bitsDatos
+                                  << bitsParada;
+        };
+        const auto malformado = [](const char *nombre, const char *texto) {
+            QTest::newRow(nombre) << QString::fromLatin1(texto) << false << 0 << QSerialPort::NoParity
+                                  << QSerialPort::Data8 << QSerialPort::OneStop;
+        };
+        valido("the game's", "9600,n,8,1", 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop);
+        valido("even, 7, 2", "19200,e,7,2", 19200, QSerialPort::EvenParity, QSerialPort::Data7,
+               QSerialPort::TwoStop);
+        valido("odd, 5, one and a half", "1200,o,5,1.5", 1200, QSerialPort::OddParity, QSerialPort::Data5,
+               QSerialPort::OneAndHalfStop);
+        valido("mark, 6", "300,m,6,1", 300, QSerialPort::MarkParity, QSerialPort::Data6, QSerialPort::OneStop);
+        valido("space", "110,s,8,2", 110, QSerialPort::SpaceParity, QSerialPort::Data8, QSerialPort::TwoStop);
+        valido("upper case letters", "2400,E,8,1", 2400, QSerialPort::EvenParity, QSerialPort::Data8,
+               QSerialPort::OneStop);
+        valido("upper case odd", "4800,O,7,1", 4800, QSerialPort::OddParity, QSerialPort::Data7,
+               QSerialPort::OneStop);
+        valido("blanks around the fields", " 14400 , M , 6 , 1.5 ", 14400, QSerialPort::MarkParity,
+               QSerialPort::Data6, QSerialPort::OneAndHalfStop);
+        valido("upper case space", "57600,S,5,2", 57600, QSerialPort::SpaceParity, QSerialPort::Data5,
+               QSerialPort::TwoStop);
+        malformado("empty", "");
+        malformado("three fields", "9600,n,8");
+        malformado("five fields", "9600,n,8,1,x");
+        malformado("baud not a number", "fast,n,8,1");
+        malformado("zero baud", "0,n,8,1");
+        malformado("negative baud", "-9600,n,8,1");
+        malformado("unknown parity", "9600,q,8,1");
+        malformado("parity spelt out", "9600,none,8,1");
+        malformado("no parity letter", "9600,,8,1");
+        malformado("four data bits", "9600,n,4,1");
+        malformado("nine data bits", "9600,n,9,1");
+        malformado("three stop bits", "9600,n,8,3");
+        malformado("one and a half as 1.50", "9600,n,8,1.50");
+        malformado("stop bits as 1.0", "9600,n,8,1.0");
     }
 
     void ajustesDeTexto()
     {
         QFETCH(QString, texto);
         QFETCH(bool, valido);
-        QFETCH(int, baudios);
         const auto ajustes = leerAjustes(texto);
         QCOMPARE(ajustes.has_value(), valido);
-        if (valido)
-            QCOMPARE(ajustes->baudios, baudios);
         EnlaceSerie enlace;
-        if (!valido)
+        if (!valido) {
             QVERIFY_THROWS_EXCEPTION(ErrorEjecucion, enlace.setSettings(texto));
+            QCOMPARE(enlace.Settings(), QStringLiteral("9600,n,8,1")); // the old settings stay
+            return;
+        }
+        QTEST(int(ajustes->baudios), "baudios");
+        QTEST(ajustes->paridad, "paridad");
+        QTEST(ajustes->bitsDatos, "bitsDatos");
+        QTEST(ajustes->bitsParada, "bitsParada");
+        enlace.setSettings(texto);
+        QCOMPARE(enlace.Settings(), texto);
     }
 
     void elPuerto1EsElPrimerPuertoDelSistema()
