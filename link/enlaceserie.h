@@ -8,13 +8,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The device that stands for serial port `puerto` on this system:
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
 QString dispositivoDelPuerto(int puerto);
 
-// Opening the port failed: which device, and the system's reason.
+// Opening the port failed: which device, and the system's reason or the
+// setting that the device refused ("el dispositivo no admite paridad par").
 class ErrorPuerto : public ErrorEjecucion
 {
 public:
@@ -91,7 +93,15 @@ private:
     void alRecibir();
     void alEnviar();
     void alFallar(QSerialPort::SerialPortError error);
-    void aplicarAjustes();
+    // Sets the line of an open port and reads it back from the device: the
+    // first setting that the device did not take, in words; nothing when it
+    // took them all. On a closed port it only tells the port what to set
+    // as it opens.
+    std::optional<QString> aplicarAjustes();
+    // Applies a changed setting to an open port; when the device refuses
+    // it, `deshacer` puts the old setting back, the line returns to it, and
+    // the change is a run-time error that names what was refused.
+    void cambiarLineaAbierta(const std::function<void()> &deshacer);
 
     QSerialPort puerto;
     QString dispositivoPuerto1;
