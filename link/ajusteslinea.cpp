@@ -25,7 +25,7 @@ struct LetraParidad
 };
 
 constexpr LetraParidad paridades[] = {
-    {QLatin1StringView("n"), QSerialPort::NoParity, "sin paridad"},
+    {QLatin1StringView("n"), QSerialPort::NoParity, "una línea sin paridad"},
     {QLatin1StringView("e"), QSerialPort::EvenParity, "paridad par"},
     {QLatin1StringView("o"), QSerialPort::OddParity, "paridad impar"},
     {QLatin1StringView("m"), QSerialPort::MarkParity, "paridad de marca"},

@@ -56,13 +56,20 @@ public:
     void setCommPort(qint16 puerto);
     void setInBufferSize(qint16 bytes);
     void setInputLen(qint16 caracteres);
-    void setSettings(const QString &texto); // a malformed text is a run-time error
+    // A malformed text is a run-time error. On an open port the settings
+    // reach the line at once; a setting the device refuses is a run-time
+    // error that names it, and the old settings stay.
+    void setSettings(const QString &texto);
     void setRThreshold(qint16 caracteres);
     void setSThreshold(qint16 caracteres);
+    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both; on an open port as Settings.
     void setHandshaking(qint32 modo);
     void setDTREnable(bool activo);
     void setNullDiscard(bool descartar);
-    void setPortOpen(bool abrir); // throws ErrorPuerto when the port cannot be opened
+    // Throws ErrorPuerto when the port cannot be opened, or when the device
+    // does not hold one of the settings (read back from it on Unix): the
+    // port is closed again then.
+    void setPortOpen(bool abrir);
 
     qint16 CommPort() const { return commPort; }
     qint16 InBufferSize() const { return inBufferSize; }
