@@ -2,8 +2,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #ifdef Q_OS_LINUX
 // The kernel's own termios, whose termios2 gives the baud rate as a number
