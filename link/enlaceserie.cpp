@@ -7,49 +7,6 @@
 #include <sys/stat.h>
 #endif
 
-std::optional<AjustesLinea> leerAjustes(const QString &texto)
-{
-    const QStringList partes = texto.split(QLatin1Char(','));
-    if (partes.size() != 4)
-        return std::nullopt;
-
-    AjustesLinea ajustes;
-    bool esNumero = false;
-    ajustes.baudios = partes[0].trimmed().toInt(&esNumero);
-    if (!esNumero || ajustes.baudios <= 0)
-        return std::nullopt;
-
-    const QString paridad = partes[1].trimmed().toLower();
-    if (paridad == QLatin1String("n"))
-        ajustes.paridad = QSerialPort::NoParity;
-    else if (paridad == QLatin1String("e"))
-        ajustes.paridad = QSerialPort::EvenParity;
-    else if (paridad == QLatin1String("o"))
-        ajustes.paridad = QSerialPort::OddParity;
-    else if (paridad == QLatin1String("m"))
-        ajustes.paridad = QSerialPort::MarkParity;
-    else if (paridad == QLatin1String("s"))
-        ajustes.paridad = QSerialPort::SpaceParity;
-    else
-        return std::nullopt;
-
-    const int bits = partes[2].trimmed().toInt(&esNumero);
-    if (!esNumero || bits < 5 || bits > 8)
-        return std::nullopt;
-    ajustes.bitsDatos = QSerialPort::DataBits(bits);
-
-    const QString parada = partes[3].trimmed();
-    if (parada == QLatin1String("1"))
-        ajustes.bitsParada = QSerialPort::OneStop;
-    else if (parada == QLatin1String("1.5"))
-        ajustes.bitsParada = QSerialPort::OneAndHalfStop;
-    else if (parada == QLatin1String("2"))
-        ajustes.bitsParada = QSerialPort::TwoStop;
-    else
-        return std::nullopt;
-    return ajustes;
-}
-
 QString dispositivoDelPuerto(int puerto)
 {
 #ifdef Q_OS_WIN
@@ -134,10 +91,14 @@ void EnlaceSerie::setSettings(const QString &texto)
     const std::optional<AjustesLinea> leidos = leerAjustes(texto);
     if (!leidos)
         throw ErrorEjecucion(QStringLiteral("Ajustes de línea no válidos: \"%1\"").arg(texto).toStdString());
+    const QString antes = settings;
+    const AjustesLinea ajustesAntes = ajustes;
     settings = texto;
     ajustes = *leidos;
-    if (puerto.isOpen())
-        aplicarAjustes();
+    cambiarLineaAbierta([&] {
+        settings = antes;
+        ajustes = ajustesAntes;
+    });
 }
 
 void EnlaceSerie::setRThreshold(qint16 caracteres)
@@ -152,11 +113,26 @@ void EnlaceSerie::setSThreshold(qint16 caracteres)
 
 void EnlaceSerie::setHandshaking(qint32 modo)
 {
-    if (modo < 0 || modo > 3)
+    if (modo < sinControlFlujo || modo > controlRtsCtsYXonXoff)
         throw ErrorEjecucion("Modo de control de flujo no válido: " + std::to_string(modo));
+    const qint32 antes = handshaking;
     handshaking = modo;
-    if (puerto.isOpen())
-        aplicarAjustes();
+    cambiarLineaAbierta([&] { handshaking = antes; });
+}
+
+void EnlaceSerie::cambiarLineaAbierta(const std::function<void()> &deshacer)
+{
+    if (!puerto.isOpen())
+        return;
+    const std::optional<QString> rechazo = aplicarAjustes();
+    if (!rechazo)
+        return;
+    // The link keeps describing its line: back to what it held before.
+    deshacer();
+    (void)aplicarAjustes();
+    throw ErrorEjecucion(QStringLiteral("No se pudo cambiar la línea de %1: el dispositivo no admite %2")
+                             .arg(dispositivo(), *rechazo)
+                             .toStdString());
 }
 
 void EnlaceSerie::setDTREnable(bool activo)
@@ -184,25 +160,64 @@ void EnlaceSerie::setPortOpen(bool abrir)
     comprobarQueEsUnPuerto(dispositivo());
     puerto.setPortName(dispositivo());
     puerto.setReadBufferSize(inBufferSize);
-    aplicarAjustes();
+    (void)aplicarAjustes();
     if (!puerto.open(QIODevice::ReadWrite))
         throw ErrorPuerto(dispositivo(), puerto.error(), puerto.errorString());
-    aplicarAjustes();
+    // Opening sets the whole line at once, and the system calls that a
+    // success when any part of it took: each setting is checked on its own.
+    if (const std::optional<QString> rechazo = aplicarAjustes()) {
+        puerto.close(); // the device gets back the line it had
+        throw ErrorPuerto(dispositivo(), QSerialPort::UnsupportedOperationError,
+                          QStringLiteral("el dispositivo no admite %1").arg(*rechazo));
+    }
     puerto.setDataTerminalReady(dtrEnable);
     puerto.clearError();
     recepcionAvisada = false;
 }
 
-void EnlaceSerie::aplicarAjustes()
+std::optional<QString> EnlaceSerie::aplicarAjustes()
 {
     static constexpr QSerialPort::FlowControl flujo[] = {
         QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
         QSerialPort::HardwareControl, QSerialPort::HardwareControl};
-    const bool ok = puerto.setBaudRate(ajustes.baudios) && puerto.setParity(ajustes.paridad)
-        && puerto.setDataBits(ajustes.bitsDatos) && puerto.setStopBits(ajustes.bitsParada)
-        && puerto.setFlowControl(flujo[handshaking]);
-    if (!ok && puerto.isOpen())
-        throw ErrorPuerto(dispositivo(), puerto.error(), puerto.errorString());
+    const auto rechazo = [&](ParteLinea parte) {
+        return std::optional<QString>(describirAjuste(parte, ajustes, handshaking));
+    };
+    // A closed port only keeps what it is told. On an open one a setter
+    // fails when the device refused the whole change; Qt's error says
+    // nothing more, and alFallar has cleared it by now anyway.
+    const bool abierto = puerto.isOpen();
+    if (!puerto.setBaudRate(ajustes.baudios))
+        return rechazo(ParteLinea::baudios);
+    if (!puerto.setDataBits(ajustes.bitsDatos))
+        return rechazo(ParteLinea::bitsDatos);
+    if (!puerto.setParity(ajustes.paridad))
+        return rechazo(ParteLinea::paridad);
+    if (!puerto.setStopBits(ajustes.bitsParada))
+        return rechazo(ParteLinea::bitsParada);
+    if (!puerto.setFlowControl(flujo[handshaking]))
+        return rechazo(ParteLinea::controlFlujo);
+    if (!abierto)
+        return std::nullopt;
+#ifdef Q_OS_UNIX
+    // The port has no mode with both kinds of handshaking: XON/XOFF goes
+    // onto the line by hand, next to RTS/CTS.
+    if (handshaking == controlRtsCtsYXonXoff && !anadirXonXoff(puerto.handle()))
+        return rechazo(ParteLinea::controlFlujo);
+    // A device may take a change and still keep a line of its own: a
+    // pseudo-terminal always keeps 8 data bits and no parity, and Unix
+    // lines have no 1.5 stop bits. What the device holds is what counts.
+    QString razon;
+    const std::optional<LineaDispositivo> linea = leerLinea(puerto.handle(), &razon);
+    if (!linea)
+        return QStringLiteral("que se lean sus ajustes (%1)").arg(razon);
+    if (const std::optional<ParteLinea> parte = ajusteNoRetenido(*linea, ajustes, handshaking))
+        return rechazo(*parte);
+#else
+    if (handshaking == controlRtsCtsYXonXoff)
+        return rechazo(ParteLinea::controlFlujo);
+#endif
+    return std::nullopt;
 }
 
 void EnlaceSerie::setOutput(const QString &texto)

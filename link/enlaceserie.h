@@ -1,32 +1,22 @@
 #pragma once
 
 #include "../game/errorejecucion.h"
+#include "ajusteslinea.h"
 
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
-
-// Line settings read from their text, such as "9600,n,8,1": baud rate,
-// parity (n, e, o, m, s), data bits (5..8) and stop bits (1, 1.5, 2).
-struct AjustesLinea
-{
-    qint32 baudios = 9600;
-    QSerialPort::Parity paridad = QSerialPort::NoParity;
-    QSerialPort::DataBits bitsDatos = QSerialPort::Data8;
-    QSerialPort::StopBits bitsParada = QSerialPort::OneStop;
-};
-
-// The settings of a text, or nothing when the text is malformed.
-std::optional<AjustesLinea> leerAjustes(const QString &texto);
 
 // The device that stands for serial port `puerto` on this system:
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
 QString dispositivoDelPuerto(int puerto);
 
-// Opening the port failed: which device, and the system's reason.
+// Opening the port failed: which device, and the system's reason or the
+// setting that the device refused ("el dispositivo no admite paridad par").
 class ErrorPuerto : public ErrorEjecucion
 {
 public:
@@ -66,13 +56,20 @@ public:
     void setCommPort(qint16 puerto);
     void setInBufferSize(qint16 bytes);
     void setInputLen(qint16 caracteres);
-    void setSettings(const QString &texto); // a malformed text is a run-time error
+    // A malformed text is a run-time error. On an open port the settings
+    // reach the line at once; a setting the device refuses is a run-time
+    // error that names it, and the old settings stay.
+    void setSettings(const QString &texto);
     void setRThreshold(qint16 caracteres);
     void setSThreshold(qint16 caracteres);
+    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both; on an open port as Settings.
     void setHandshaking(qint32 modo);
     void setDTREnable(bool activo);
     void setNullDiscard(bool descartar);
-    void setPortOpen(bool abrir); // throws ErrorPuerto when the port cannot be opened
+    // Throws ErrorPuerto when the port cannot be opened, or when the device
+    // does not hold one of the settings (read back from it on Unix): the
+    // port is closed again then.
+    void setPortOpen(bool abrir);
 
     qint16 CommPort() const { return commPort; }
     qint16 InBufferSize() const { return inBufferSize; }
@@ -103,7 +100,15 @@ private:
     void alRecibir();
     void alEnviar();
     void alFallar(QSerialPort::SerialPortError error);
-    void aplicarAjustes();
+    // Sets the line of an open port and reads it back from the device: the
+    // first setting that the device did not take, in words; nothing when it
+    // took them all. On a closed port it only tells the port what to set
+    // as it opens.
+    std::optional<QString> aplicarAjustes();
+    // Applies a changed setting to an open port; when the device refuses
+    // it, `deshacer` puts the old setting back, the line returns to it, and
+    // the change is a run-time error that names what was refused.
+    void cambiarLineaAbierta(const std::function<void()> &deshacer);
 
     QSerialPort puerto;
     QString dispositivoPuerto1;

@@ -6,6 +6,11 @@
 #include <QTest>
 #include <QTimer>
 
+// The kernel's termios2 tells the speeds as numbers; it does not mix with
+// the C library's <termios.h>, which this file leaves out.
+#include <asm/termbits.h>
+#include <sys/ioctl.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -24,6 +29,15 @@ Pseudoterminal::Pseudoterminal()
 Pseudoterminal::~Pseudoterminal()
 {
     cerrar();
+}
+
+LineaPty Pseudoterminal::linea() const
+{
+    // On the master the terminal calls read the other end's settings.
+    termios2 t{};
+    if (::ioctl(fd, TCGETS2, &t) != 0)
+        throw std::runtime_error("cannot read the pseudo-terminal's line");
+    return {t.c_cflag, t.c_iflag, t.c_ispeed, t.c_ospeed};
 }
 
 void Pseudoterminal::escribir(const QByteArray &bytes)

@@ -9,6 +9,21 @@
 
 class QSocketNotifier;
 
+// The line settings of a pseudo-terminal as the system holds them: the
+// termios flags and both speeds as numbers (custom rates included).
+struct LineaPty
+{
+    quint32 cflag = 0;
+    quint32 iflag = 0;
+    quint32 baudiosEntrada = 0;
+    quint32 baudiosSalida = 0;
+    bool operator==(const LineaPty &otra) const
+    {
+        return cflag == otra.cflag && iflag == otra.iflag && baudiosEntrada == otra.baudiosEntrada
+            && baudiosSalida == otra.baudiosSalida;
+    }
+};
+
 // One real pseudo-terminal. The program under test opens dispositivo() as
 // its serial port; the test holds the master, the far end of the cable.
 class Pseudoterminal
@@ -21,6 +36,8 @@ public:
 
     QString dispositivo() const { return nombre; }
     int maestro() const { return fd; }
+    // What the program's end of the line is set to, read from the device.
+    LineaPty linea() const;
 
     // Sends bytes to the program.
     void escribir(const QByteArray &bytes);
