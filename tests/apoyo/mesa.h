@@ -1,16 +1,12 @@
 #pragma once
 
 #include "cajas.h"
-#include "lado.h"
-#include "pseudoterminal.h"
+#include "jugadas.h"
 
 #include <QSignalSpy>
 
 #include <functional>
 #include <limits>
-
-// The side's port has read everything that reached it.
-bool todoLeido(const Lado &lado);
 
 // The button is offered to the player: shown and enabled.
 bool ofrece(const BotonComando *boton);
