@@ -109,11 +109,13 @@ private slots:
         QVERIFY(!w.Comm1.PortOpen());
         QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
 
-        // Ended: the dead line raises nothing more, and nothing more runs.
-        // No event tells that nothing came: the short wait gives a dead line
-        // that kept raising events the time to show it.
+        // Ended: the dead line raises nothing more, and nothing more runs,
+        // not even a tick of a timer forced on. A hung-up line still watched
+        // would stay readable and wake every pass of the event loop: a few
+        // passes, no sleeping, show it.
         const Entero16 casilla = w.posFicha1;
-        QTest::qWait(100);
+        for (int pasada = 0; pasada < 10; ++pasada)
+            QCoreApplication::processEvents();
         w.Timer1.setEnabled(true);
         w.Timer1.disparar();
         QCOMPARE(jugador.vistas.size(), 1);
