@@ -32,8 +32,16 @@ bool tirar(Lado &lado, Pseudoterminal &otro, BotonComando *boton, int tirada)
         lado.tiradas.removeFirst();
         return false;
     }
+    // The send-complete event comes once the port has written the roll,
+    // which the far end can then read. No naps in the wait: the fuzz target
+    // decides who starts for every other input.
     const QByteArray esperado = textoTirada(Entero16(tirada)).toLatin1();
-    return otro.leerHasta(int(esperado.size())) == esperado && esperarEventos([&] { return !eventos.isEmpty(); });
+    QByteArray llegado;
+    const bool enviado = esperarEventos([&] {
+        llegado += otro.leer();
+        return !eventos.isEmpty() && llegado.size() >= esperado.size();
+    });
+    return enviado && llegado == esperado;
 }
 
 bool decidirQuienEmpieza(Lado &lado, Pseudoterminal &otro, int propia, int otra)
