@@ -26,7 +26,8 @@ struct CajaVista
 // Each box is seen as it is shown and answered from inside its own event
 // loop: the answer is posted when the box shows, and runs once the box's
 // exec() is waiting for it. (An answer given before that loop runs would
-// close a box that exec() then waits on for ever.)
+// close a box that exec() then waits on for ever.) While two answerers are
+// alive, the one made last answers.
 class RespondedorCajas : public QObject
 {
 public:
