@@ -6,7 +6,7 @@
 #include "medidas.h"
 #include "ventanas.h"
 
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/jugadas.h"
 #include "ui/imagentablero.h"
 
 #include <QImage>
@@ -17,14 +17,16 @@
 namespace {
 
 // Sends `mensaje` from the far end `cuantas` times, each after `preparar`
-// has set the window up, and times the delivery of the event in which the
-// window's receive handler ran.
+// has set the window up through its handlers, and times the delivery of the
+// event in which the window's receive handler ran for that message (not
+// the events of `preparar`).
 std::vector<double> recibir(Lado &lado, Pseudoterminal &extremo, const QByteArray &mensaje, int cuantas,
                             const std::function<void()> &preparar)
 {
     int recibidos = 0;
     QMetaObject::Connection contar =
         QObject::connect(&lado->Comm1, &EnlaceSerie::OnComm, [&] { ++recibidos; }); // after the handler
+    bool midiendo = false;
     int profundidad = 0;
     Reloj::time_point inicio;
     int antes = 0;
@@ -36,16 +38,19 @@ std::vector<double> recibir(Lado &lado, Pseudoterminal &extremo, const QByteArra
         }
     };
     aplicacion().trasElEvento = [&](QObject *, QEvent *) {
-        if (--profundidad == 0 && recibidos != antes)
+        if (--profundidad == 0 && midiendo && recibidos != antes)
             costes.push_back(msEntre(inicio, Reloj::now()) * 1000.0);
     };
     for (int i = 0; i < cuantas; ++i) {
         preparar();
         vaciarEventos();
+        (void)extremo.leer(); // what the window sent while being set up
         const int esperados = recibidos + 1;
+        midiendo = true;
         extremo.escribir(mensaje);
         if (!esperar([&] { return recibidos >= esperados; }, 2000))
             throw std::runtime_error("a message was not received");
+        midiendo = false;
     }
     aplicacion().antesDelEvento = nullptr;
     aplicacion().trasElEvento = nullptr;
@@ -82,28 +87,27 @@ void medirCostes(const Opciones &opciones, std::vector<Fila> &tabla)
     lado->show();
     frmSerpientes &w = *lado.w;
 
+    // Each case starts from a new game ("Nuevo" in the menu).
     // The other side's Turno roll comes first: it is stored, nothing decided.
     const Resumen primera = resumir(recibir(lado, extremo, " 4", opciones.mensajes, [&] {
-        w.estadoTurno = 0;
-        w.lblRecibe->clear();
+        w.mnuJuego_Nuevo->trigger();
     }));
     // This side has rolled 3: the other side's 6 decides the turn.
     const Resumen decisiva = resumir(recibir(lado, extremo, " 6", opciones.mensajes, [&] {
-        w.estadoTurno = 1;
-        w.juegoIniciado = 0;
-        w.dadoFicha1 = 3;
-        w.Label1->setText(QStringLiteral(" 3"));
-        w.Label2->clear();
-        w.cmdturno->setEnabled(false);
-        w.cmdturno->setVisible(true);
+        w.mnuJuego_Nuevo->trigger();
+        if (!tirar(lado, extremo, w.cmdturno, 3))
+            throw std::runtime_error("the Turno roll did not go out");
     }));
-    // In play: a 5 starts token 2's walk, which is put back at once.
+    // In play, the other side having won the turn: a 5 starts token 2's
+    // walk, which is walked to its end at once.
     const Resumen enJuego = resumir(recibir(lado, extremo, " 5", opciones.mensajes, [&] {
-        w.Timer2.setEnabled(false);
-        ponerEnJuego(lado, false);
+        terminarPaseo(w.Timer2);
+        w.mnuJuego_Nuevo->trigger();
+        if (!decidirQuienEmpieza(lado, extremo, false))
+            throw std::runtime_error("the other side did not start");
         colocarFichas(w, 10);
     }));
-    w.Timer2.setEnabled(false);
+    terminarPaseo(w.Timer2);
     tabla.push_back(filaMensaje(QStringLiteral("negotiation, first roll"), primera));
     tabla.push_back(filaMensaje(QStringLiteral("negotiation, deciding roll"), decisiva));
     tabla.push_back(filaMensaje(QStringLiteral("in play, starts token 2's walk"), enJuego));

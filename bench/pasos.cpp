@@ -11,8 +11,6 @@
 #include "medidas.h"
 #include "ventanas.h"
 
-#include "game/dado.h"
-
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
@@ -104,22 +102,6 @@ long long ns(Reloj::time_point t)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// A seed whose first six rolls are 1, 2, 3, 4, 5, 6, found with the game's
-// own die.
-std::uint64_t semillaUnoASeis()
-{
-    for (std::uint64_t semilla = 1; semilla < 50'000'000; ++semilla) {
-        FuenteAleatoria fuente;
-        fuente.sembrar(semilla);
-        int pasos = 1;
-        while (pasos <= 6 && valorDado(fuente.sacar()) == pasos)
-            ++pasos;
-        if (pasos > 6)
-            return semilla;
-    }
-    throw std::runtime_error("no seed rolls 1 to 6");
-}
-
 // Window B, in the other process, as the benchmark sees it.
 class LadoRemoto
 {
@@ -196,6 +178,7 @@ int ejecutarLadoRemoto(const QString &dispositivo, std::uint64_t semilla)
     };
 
     QByteArray pendiente;
+    bool bien = true;
     QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&entrada, &QSocketNotifier::activated, [&] {
         char trozo[256];
@@ -211,12 +194,26 @@ int ejecutarLadoRemoto(const QString &dispositivo, std::uint64_t semilla)
                 QCoreApplication::exit(0);
                 return;
             }
-            if (orden == "tira" || orden == "recibe")
-                ponerEnJuego(lado, orden == "tira");
+            // "tiradas 1 2 3": the die's next rolls; "turno": "Turno"
+            // pressed; "decidido": waits until this side has decided who
+            // starts; "colocar": both tokens on the start square of the
+            // moves; "tirar": "&Tirar Dado" pressed.
+            if (orden.startsWith("tiradas "))
+                for (const QByteArray &tirada : orden.mid(8).split(' '))
+                    lado.tiradas << tirada.toInt();
+            else if (orden == "turno")
+                QTest::mouseClick(lado->cmdturno, Qt::LeftButton);
+            else if (orden == "decidido")
+                bien = esperar([&] { return lado->juegoIniciado == 1; }, 5000);
             else if (orden == "colocar")
                 colocarFichas(*lado.w, casillaDePartida);
             else if (orden == "tirar")
                 QTest::mouseClick(lado->cmdTirar1, Qt::LeftButton);
+            if (!bien) {
+                // No answer: the benchmark reports the order that failed.
+                QCoreApplication::exit(1);
+                return;
+            }
             std::printf("listo\n");
             std::fflush(stdout);
         }
@@ -228,34 +225,38 @@ int ejecutarLadoRemoto(const QString &dispositivo, std::uint64_t semilla)
 
 void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla)
 {
-    const std::uint64_t semilla = semillaUnoASeis();
     CableSocat cable;
-    Lado a(cable.extremoA(), semilla, /*relojManual=*/false);
+    Lado a(cable.extremoA(), 1, /*relojManual=*/false);
     a->show();
-    LadoRemoto b(cable.extremoB(), semilla);
+    LadoRemoto b(cable.extremoB(), 1);
     RegistroPaseo aTimer1(a->Timer1), aTimer2(a->Timer2);
     aplicacion().trasElEvento = [&](QObject *, QEvent *) {
         aTimer1.mirar();
         aTimer2.mirar();
     };
 
+    // A starts, its 2 against B's 1; then the two take turns, each landing
+    // of token 2 handing the die to the other side, and each window's die
+    // rolls 1..6 in order. The first round is A's moves, the second B's
+    // (B moves in any case, to hand the die back).
+    a.tiradas = {2, 1, 2, 3, 4, 5, 6};
+    b.ordenar("tiradas 1 1 2 3 4 5 6");
+    b.ordenar("turno");
+    QTest::mouseClick(a->cmdturno, Qt::LeftButton);
+    if (!esperar([&] { return a->juegoIniciado == 1; }, 2000))
+        throw std::runtime_error("A did not decide who starts");
+    b.ordenar("decidido");
+    if (!a->cmdTirar1->isEnabled())
+        throw std::runtime_error("A did not win the turn");
+
     std::vector<double> periodos, separaciones;
-    // Each window's die rolls 1..6 once: the first round on A, the second
-    // on B.
     const int rondas = std::clamp(opciones.rondasPaseo, 1, 2);
-    for (int ronda = 0; ronda < rondas; ++ronda) {
-        const bool tiraA = ronda == 0;
-        ponerEnJuego(a, tiraA);
-        b.ordenar(tiraA ? "recibe" : "tira");
-        const Paseo &tira = tiraA ? aTimer1.paseo : b.paseos[1];
-        const Paseo &recibe = tiraA ? b.paseos[2] : aTimer2.paseo;
-        for (int pasos = 1; pasos <= 6; ++pasos) {
+    for (int pasos = 1; pasos <= 6; ++pasos) {
+        for (const bool tiraA : {true, false}) {
+            const Paseo &tira = tiraA ? aTimer1.paseo : b.paseos[1];
+            const Paseo &recibe = tiraA ? b.paseos[2] : aTimer2.paseo;
             colocarFichas(*a.w, casillaDePartida);
             b.ordenar("colocar");
-            if (tiraA)
-                ponerEnJuego(a, true);
-            else
-                b.ordenar("tira");
             vaciarEventos();
             aTimer1.paseo = {};
             aTimer2.paseo = {};
@@ -268,6 +269,8 @@ void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla)
                 throw std::runtime_error("a move did not land on both windows");
             if (int(tira.ticks.size()) != pasos || int(recibe.ticks.size()) != pasos)
                 throw std::runtime_error("a move walked other than the roll");
+            if (!tiraA && rondas < 2)
+                continue;
             for (const Paseo *p : {&tira, &recibe})
                 for (double d : p->periodos())
                     periodos.push_back(d);

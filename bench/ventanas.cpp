@@ -16,32 +16,19 @@ void pulsar(QPushButton *boton)
 
 } // namespace
 
-Lado &negociar(Lado &a, Lado &b)
+Lado &negociar(Lado &a, Lado &b, int tiradaA, int tiradaB)
 {
-    for (int intento = 0; intento < 20; ++intento) {
-        pulsar(a->cmdturno);
-        if (!esperar([&] { return b->estadoTurno == 1; }, 2000))
-            throw std::runtime_error("the first Turno roll did not arrive");
-        pulsar(b->cmdturno);
-        if (!esperar([&] { return !a->Label2->text().isEmpty() && !b->Label2->text().isEmpty(); }, 2000))
-            throw std::runtime_error("the second Turno roll did not arrive");
-        if (a->juegoIniciado == 1 && b->juegoIniciado == 1)
-            return a->cmdTirar1->isEnabled() ? a : b;
-        a->Label2->clear();
-        b->Label2->clear();
-    }
-    throw std::runtime_error("twenty ties in a row");
-}
-
-void ponerEnJuego(Lado &lado, bool tira)
-{
-    frmSerpientes &w = *lado.w;
-    w.cmdturno->setEnabled(false);
-    w.cmdturno->setVisible(false);
-    w.estadoTurno = 4;
-    w.juegoIniciado = 1;
-    w.cmdTirar1->setVisible(tira);
-    w.cmdTirar1->setEnabled(tira);
+    if (tiradaA == tiradaB)
+        throw std::invalid_argument("equal rolls decide nothing");
+    a.tiradas.prepend(tiradaA);
+    pulsar(a->cmdturno);
+    if (!esperar([&] { return b->estadoTurno == turnoUnaTirada; }, 2000))
+        throw std::runtime_error("the first Turno roll did not arrive");
+    b.tiradas.prepend(tiradaB);
+    pulsar(b->cmdturno);
+    if (!esperar([&] { return a->juegoIniciado == 1 && b->juegoIniciado == 1; }, 2000))
+        throw std::runtime_error("the second Turno roll did not arrive");
+    return tiradaA > tiradaB ? a : b;
 }
 
 void terminarPaseo(Temporizador &timer)
@@ -56,7 +43,6 @@ void colocarFichas(frmSerpientes &w, int casilla)
 {
     w.posFicha1 = Entero16(casilla);
     w.posFicha2 = Entero16(casilla);
-    w.direccion = 1;
 }
 
 CableSocat::CableSocat()

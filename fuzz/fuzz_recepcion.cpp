@@ -20,14 +20,11 @@
 // "C 5" is a roll of 5 arriving in play; "A 5| 3" two rolls while deciding
 // who starts; "Q" followed by bytes sends them one at a time.
 
-#include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/cajas.h"
+#include "apoyo/jugadas.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QMessageBox>
-#include <QPointer>
 
 #include <cerrno>
 #include <cstdint>
@@ -175,25 +172,31 @@ void juegoNuevo(int situacion)
     w.aleatorio = 0;
     w.Label2->setText(QString());
 
-    const int eventos = eventosDelEnlace;
     switch (situacion) {
     case 0:
         break;
-    case 1:
+    case 1: {
+        const int eventos = eventosDelEnlace;
         w.cmdturno->click();
         procesarHastaEnviado(eventos);
         break;
+    }
     case 2:
-        decidirQuienEmpieza(w, false);
+        // Both pressed "Turno" and the other side starts.
+        if (!decidirQuienEmpieza(lado, banco->pty, false))
+            fallo("the other side did not start");
         break;
-    case 3:
+    case 3: {
         // This side starts, and the player rolls.
-        decidirQuienEmpieza(w, true);
+        if (!decidirQuienEmpieza(lado, banco->pty, true))
+            fallo("this side did not start");
+        const int eventos = eventosDelEnlace;
         w.cmdTirar1->click();
         procesarHastaEnviado(eventos);
         if (!w.Timer1.Enabled())
             fallo("the roll did not start token 1's walk");
         break;
+    }
     }
     comprobar();
 }
@@ -211,52 +214,12 @@ QList<QByteArray> trocear(const QByteArray &bytes, int tamano)
 // The player: answers "Ok" to every message box the moment it shows, so a
 // win always plays again, and keeps what each box said. Answering at once,
 // rather than looking for boxes now and then, keeps inputs that win fast.
-class Jugador : public QObject
-{
-public:
-    Jugador() { qApp->installEventFilter(this); }
-
-    QStringList textos;
-
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override
-    {
-        auto *caja = qobject_cast<QMessageBox *>(objeto);
-        if (caja && evento->type() == QEvent::Show) {
-            textos << caja->property("textoOriginal").toString();
-            QPointer<QMessageBox> viva(caja);
-            QMetaObject::invokeMethod(
-                caja,
-                [viva] {
-                    if (!viva)
-                        return;
-                    if (QAbstractButton *ok = viva->button(QMessageBox::Ok))
-                        ok->click();
-                    else
-                        viva->reject();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-Jugador *jugador = nullptr;
+RespondedorCajas *jugador = nullptr;
 
 bool esCajaDeVictoria(const QString &texto)
 {
     return texto == QLatin1String("Ganaste Ficha 1") || texto == QLatin1String("Ganaste Ficha 2")
         || texto == QLatin1String("quieres volver a jugar");
-}
-
-// Qt's offscreen platform warns at every message box that it cannot size
-// windows to their contents; thousands of boxes a minute would bury any
-// other message.
-QtMessageHandler mensajesDeQt = nullptr;
-
-void filtrarMensajes(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
-{
-    if (!texto.contains(QLatin1String("propagateSizeHints")))
-        mensajesDeQt(tipo, contexto, texto);
 }
 
 } // namespace
@@ -268,9 +231,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     (void)argc;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-    mensajesDeQt = qInstallMessageHandler(filtrarMensajes);
     new QApplication(argcQt, argvQt); // lives as long as the process
-    jugador = new Jugador;
+    jugador = new RespondedorCajas; // it also hushes the offscreen platform's warning at every box
+    jugador->siempre = QMessageBox::Ok;
     banco = new Banco;
     QObject::connect(&ventana().Comm1, &EnlaceSerie::OnComm, [] { ++eventosDelEnlace; });
     if (ventana().terminado() || !ventana().Comm1.PortOpen())
@@ -289,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
     const QByteArray bytes(reinterpret_cast<const char *>(datos) + 1, qsizetype(tamano - 1));
     const QList<QByteArray> trozos = trocear(bytes, ajustes >> 4);
 
-    jugador->textos.clear();
+    jugador->vistas.clear();
     juegoNuevo(situacion);
     for (const QByteArray &trozo : trozos) {
         enviar(trozo);
@@ -300,8 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
     }
     ticksHastaQuieto();
 
-    for (const QString &texto : jugador->textos)
-        if (!esCajaDeVictoria(texto))
-            fallo(qPrintable(QStringLiteral("an unexpected message box: ") + texto));
+    for (const CajaVista &caja : jugador->vistas)
+        if (!esCajaDeVictoria(caja.texto))
+            fallo(qPrintable(QStringLiteral("an unexpected message box: ") + caja.texto));
     return 0;
 }

@@ -5,8 +5,8 @@
 // code that builds the texts, so that a slip in either shows up.
 
 #include "apoyo/cajas.h"
-#include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/foto.h"
+#include "apoyo/jugadas.h"
 #include "ui/textosayuda.h"
 
 #include <QTest>
@@ -72,55 +72,6 @@ int blancosDetras(const QString &linea)
     while (n < linea.size() && linea[linea.size() - 1 - n] == QLatin1Char(' '))
         ++n;
     return n;
-}
-
-// Everything a box could disturb: every field of the game, the captions,
-// the buttons and the timers, one "name=value" entry each so that a
-// failing comparison names what changed.
-QStringList estadoDe(const frmSerpientes &w)
-{
-    QStringList estado{
-        QStringLiteral("contador2=%1").arg(w.contador2),
-        QStringLiteral("dado=%1").arg(w.dado),
-        QStringLiteral("nuevo=%1").arg(w.nuevo),
-        QStringLiteral("estadoTurno=%1").arg(w.estadoTurno),
-        QStringLiteral("juegoIniciado=%1").arg(w.juegoIniciado),
-        QStringLiteral("dadoFicha1=%1").arg(w.dadoFicha1),
-        QStringLiteral("dadoFicha2=%1").arg(w.dadoFicha2),
-        QStringLiteral("aleatorio=%1").arg(double(w.aleatorio), 0, 'g', 9),
-        QStringLiteral("contador1=%1").arg(w.contador1),
-        QStringLiteral("posFicha1=%1").arg(w.posFicha1),
-        QStringLiteral("posFicha2=%1").arg(w.posFicha2),
-        QStringLiteral("direccion=%1").arg(w.direccion),
-    };
-    for (int n = 1; n <= 100; ++n)
-        estado << QStringLiteral("casilla %1: %2,%3 -> %4").arg(n).arg(w.coordX(n)).arg(w.coordY(n)).arg(w.destino(n));
-
-    const QList<std::pair<const char *, QLabel *>> etiquetas{
-        {"Label1", w.Label1}, {"Label2", w.Label2}, {"Label3", w.Label3}, {"Label4", w.Label4},
-        {"lblRecibe", w.lblRecibe}};
-    for (const auto &[nombre, etiqueta] : etiquetas)
-        estado << QStringLiteral("%1=\"%2\"").arg(QLatin1String(nombre), etiqueta->text());
-
-    const QList<std::pair<const char *, BotonComando *>> botones{
-        {"cmdturno", w.cmdturno}, {"cmdTirar1", w.cmdTirar1}, {"cmdFicha1", w.cmdFicha1}, {"cmdFicha2", w.cmdFicha2}};
-    for (const auto &[nombre, boton] : botones)
-        estado << QStringLiteral("%1 enabled=%2 visible=%3 at %4,%5")
-                      .arg(QLatin1String(nombre))
-                      .arg(boton->isEnabled())
-                      .arg(boton->Visible())
-                      .arg(boton->Left())
-                      .arg(boton->Top());
-
-    const QList<std::pair<const char *, const Temporizador *>> timers{{"Timer1", &w.Timer1}, {"Timer2", &w.Timer2}};
-    for (const auto &[nombre, timer] : timers)
-        estado << QStringLiteral("%1 enabled=%2 interval=%3 run=%4")
-                      .arg(QLatin1String(nombre))
-                      .arg(timer->Enabled())
-                      .arg(timer->Interval())
-                      .arg(timer->vuelta());
-    estado << QStringLiteral("port open=%1").arg(w.Comm1.PortOpen());
-    return estado;
 }
 
 QAction *elementoDeMenu(const frmSerpientes &w, const QString &cual)
@@ -287,27 +238,18 @@ private slots:
         Pseudoterminal pty;
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
-        w.dado = 4;
-        w.dadoFicha1 = 4;
-        w.dadoFicha2 = 2;
-        w.aleatorio = 0.6f;
-        w.contador1 = 3;
-        w.contador2 = 3;
-        w.estadoTurno = 4;
-        w.juegoIniciado = 1;
-        w.posFicha1 = 99;
-        w.posFicha2 = 12;
-        w.Label1->setText(QStringLiteral(" 4"));
-        w.lblRecibe->setText(QStringLiteral(" 2"));
-        w.Label2->setText(QStringLiteral("Comienza la Ficha1"));
-        w.cmdturno->setEnabled(false);
-        w.cmdturno->setVisible(false);
-        w.cmdFicha1->setLeft(w.coordX(99));
-        w.cmdFicha1->setTop(w.coordY(99));
-        w.cmdFicha2->setLeft(w.coordX(12));
-        w.cmdFicha2->setTop(w.coordY(12));
-        w.Timer1.setEnabled(true);
-        const QStringList antes = estadoDe(w);
+        // The other side started and moved token 2 by 2, to 99; this side's
+        // 4 is two steps under way, on 99 too.
+        QVERIFY(decidirQuienEmpieza(lado, pty, false));
+        QVERIFY(recibir(lado, pty, " 2"));
+        w.Timer2.disparar();
+        w.Timer2.disparar();
+        QVERIFY(tirar(lado, pty, w.cmdTirar1, 4));
+        w.Timer1.disparar();
+        w.Timer1.disparar();
+        QCOMPARE(w.posFicha1, Entero16(99));
+        QVERIFY(w.Timer1.Enabled());
+        const QStringList antes = fotoDe(w);
 
         RespondedorCajas jugador({QMessageBox::Ok});
         elementoDeMenu(w, menu)->trigger();
@@ -319,7 +261,7 @@ private slots:
         QCOMPARE(caja.icono, QMessageBox::Information);
         QCOMPARE(caja.botones, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(caja.texto, lineas.join(saltoDeLinea));
-        QCOMPARE(estadoDe(w), antes);
+        QCOMPARE(fotoDe(w), antes);
         QVERIFY(!w.terminado());
         QCOMPARE(pty.leer(), QByteArray()); // nothing told to the other side
     }
@@ -340,11 +282,8 @@ private slots:
         Pseudoterminal pty;
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
-        w.juegoIniciado = 1;
-        w.estadoTurno = 4;
-        w.dadoFicha2 = 4;
-        w.contador2 = 1;
-        w.Timer2.setEnabled(true);
+        QVERIFY(decidirQuienEmpieza(lado, pty, false));
+        QVERIFY(recibir(lado, pty, " 4"));
         w.Timer2.disparar();
         QCOMPARE(w.posFicha2, Entero16(98));
 
@@ -352,10 +291,10 @@ private slots:
         QStringList mientras;
         QStringList alAbrir;
         jugador.mientrasAbierta = [&](const CajaVista &) {
-            alAbrir = estadoDe(w);
+            alAbrir = fotoDe(w);
             for (int tick = 0; tick < 3; ++tick)
                 w.Timer2.disparar();
-            mientras = estadoDe(w);
+            mientras = fotoDe(w);
         };
         elementoDeMenu(w, menu)->trigger();
 

@@ -1,5 +1,6 @@
 // The die: from a single-precision draw to a roll of 1..6 and its message.
 
+#include "apoyo/sorteo.h"
 #include "game/dado.h"
 
 #include <QTest>
@@ -88,6 +89,23 @@ private slots:
         QFETCH(float, r);
         QFETCH(int, valor);
         QCOMPARE(int(valorDado(r)), valor);
+    }
+
+    // The draws with which tests choose a window's rolls read as those
+    // rolls.
+    void sorteoDeUnaTiradaElegida_data()
+    {
+        QTest::addColumn<int>("tirada");
+        for (int tirada = 1; tirada <= 6; ++tirada)
+            QTest::addRow("%d", tirada) << tirada;
+    }
+
+    void sorteoDeUnaTiradaElegida()
+    {
+        QFETCH(int, tirada);
+        const float r = sorteoDeTirada(tirada);
+        QVERIFY(r >= 0.0f && r < 1.0f);
+        QCOMPARE(int(valorDado(r)), tirada);
     }
 
     void textoDeLaTirada_data()

@@ -6,8 +6,7 @@
 // while token 2 walks, and a window that does no work while it waits.
 
 #include "apoyo/cajas.h"
-#include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/jugadas.h"
 #include "ui/mensajes.h"
 
 #include <QDir>
@@ -57,25 +56,6 @@ bool tieneAbierto(qint64 pid, const QString &dispositivo)
     return false;
 }
 
-// Both sides have decided that this side's token 1 starts: "Turno" rolled,
-// and the other side's roll, a 1 that any roll but a tie beats, came in
-// (after a tie, both roll again); the send-complete event of this side's
-// roll has run too.
-bool juegoDecidido(Lado &lado, Pseudoterminal &pty)
-{
-    for (int intento = 0; intento < 50; ++intento) {
-        QSignalSpy eventos(&lado->Comm1, &EnlaceSerie::OnComm);
-        lado->cmdturno->click();
-        pty.escribir(" 1");
-        if (!QTest::qWaitFor([&] { return eventos.count() == 2 && !lado->Label2->text().isEmpty(); }))
-            return false;
-        pty.leer();
-        if (lado->juegoIniciado == 1)
-            return lado->Label2->text() == QLatin1String("Comienza la Ficha1");
-    }
-    return false;
-}
-
 enum class Momento { Decidiendo, Esperando, Caminando };
 
 } // namespace
@@ -105,7 +85,7 @@ private slots:
         Lado lado(dispositivo);
         frmSerpientes &w = *lado.w;
         if (momento != Momento::Decidiendo)
-            QVERIFY(juegoDecidido(lado, *pty));
+            QVERIFY(decidirQuienEmpieza(lado, *pty, true));
         if (momento == Momento::Caminando) {
             w.cmdTirar1->click();
             QVERIFY(w.Timer1.Enabled());
@@ -129,9 +109,13 @@ private slots:
         QVERIFY(!w.Comm1.PortOpen());
         QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
 
-        // Ended: the dead line raises nothing more, and nothing more runs.
+        // Ended: the dead line raises nothing more, and nothing more runs,
+        // not even a tick of a timer forced on. A hung-up line still watched
+        // would stay readable and wake every pass of the event loop: a few
+        // passes, no sleeping, show it.
         const Entero16 casilla = w.posFicha1;
-        QTest::qWait(100);
+        for (int pasada = 0; pasada < 10; ++pasada)
+            QCoreApplication::processEvents();
         w.Timer1.setEnabled(true);
         w.Timer1.disparar();
         QCOMPARE(jugador.vistas.size(), 1);
@@ -284,16 +268,9 @@ private slots:
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
         RespondedorCajas jugador(QList<QMessageBox::StandardButton>(2 * veces, QMessageBox::Ok));
-        QSignalSpy eventos(&w.Comm1, &EnlaceSerie::OnComm);
-        auto recibir = [&](const QByteArray &bytes) {
-            const qsizetype antes = eventos.count();
-            pty.escribir(bytes);
-            return QTest::qWaitFor([&] { return eventos.count() > antes; });
-        };
+        const auto recibir = [&](const QByteArray &bytes) { return ::recibir(lado, pty, bytes); };
         // In play, the other side to roll: 97 and a 6 is 98, 99, 100, 99, 98, 97.
-        w.Label2->setText(QStringLiteral("Comienza la Ficha2"));
-        w.estadoTurno = 4;
-        w.juegoIniciado = 1;
+        QVERIFY(decidirQuienEmpieza(lado, pty, false));
         QVERIFY(recibir(" 6"));
         QVERIFY(w.Timer2.Enabled());
 
@@ -347,25 +324,25 @@ private slots:
         Lado lado(pty.dispositivo(), 1, /*relojManual=*/false);
         frmSerpientes &w = *lado.w;
         w.show();
+        // Who starts: this side, but for token 2's walk the other side.
         if (caso != QLatin1String("inicio"))
-            QVERIFY(juegoDecidido(lado, pty));
+            QVERIFY(decidirQuienEmpieza(lado, pty, caso != QLatin1String("ficha2")));
         if (caso == QLatin1String("ficha1")) {
             // A walk of one step on the real clock, as in a game.
-            w.dadoFicha1 = 1;
-            w.contador1 = 1;
-            w.Timer1.setEnabled(true);
+            QVERIFY(tirar(lado, pty, w.cmdTirar1, 1));
             QVERIFY(QTest::qWaitFor([&] { return !w.Timer1.Enabled(); }, 5000));
             QCOMPARE(w.posFicha1, Entero16(98));
         } else if (caso == QLatin1String("ficha2")) {
-            w.cmdTirar1->setEnabled(false); // as when the other side rolls
-            pty.escribir(" 1");
-            QVERIFY(QTest::qWaitFor([&] { return w.Timer2.Enabled(); }));
+            QVERIFY(recibir(lado, pty, " 1"));
+            QVERIFY(w.Timer2.Enabled());
             QVERIFY(QTest::qWaitFor([&] { return !w.Timer2.Enabled(); }, 5000));
             QCOMPARE(w.posFicha2, Entero16(98));
         }
-        (void)pty.leer();
-        QVERIFY(QTest::qWaitFor([&] { return w.Comm1.puertoSerie().bytesToWrite() == 0; }));
-        QTest::qWait(50); // what the last event left behind, such as the send-complete event
+        // Every roll this side sent has gone out and its send-complete event
+        // has run (the plays wait for it); nothing waits to be read.
+        QCOMPARE(w.Comm1.puertoSerie().bytesToWrite(), qint64(0));
+        QVERIFY(todoLeido(lado));
+        QCOMPARE(pty.leer(), QByteArray());
 
         ContadorTimers contador;
         QSignalSpy ticks1(&w.Timer1, &Temporizador::Timer);

@@ -5,8 +5,8 @@
 // when the test tells them.
 
 #include "apoyo/cajas.h"
-#include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/foto.h"
+#include "apoyo/jugadas.h"
 
 #include <QTest>
 
@@ -31,44 +31,31 @@ QString encendido(bool activo)
     return activo ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-// Everything that a set-up puts in place, as text, so that two windows can
-// be compared whole and a difference reads plainly.
+// Everything that a set-up puts in place, so that two windows can be
+// compared whole and a difference reads plainly.
 QStringList estadoDePreparacion(const frmSerpientes &w)
 {
-    const auto ficha = [](int numero, Entero16 casilla, const BotonComando *boton) {
-        return QStringLiteral("token %1 on %2 at %3,%4").arg(numero).arg(casilla).arg(boton->Left()).arg(boton->Top());
-    };
-    const auto boton = [](const QString &nombre, const BotonComando *b) {
-        return QStringLiteral("%1 enabled %2 visible %3").arg(nombre).arg(b->isEnabled()).arg(b->Visible());
-    };
-    return {
-        boton(QStringLiteral("Turno"), w.cmdturno),
-        boton(QStringLiteral("Tirar"), w.cmdTirar1),
-        QStringLiteral("Label1 '%1' lblRecibe '%2'").arg(w.Label1->text(), w.lblRecibe->text()),
-        QStringLiteral("estadoTurno %1 juegoIniciado %2 nuevo %3 direccion %4")
-            .arg(w.estadoTurno).arg(w.juegoIniciado).arg(w.nuevo).arg(w.direccion),
-        ficha(1, w.posFicha1, w.cmdFicha1),
-        ficha(2, w.posFicha2, w.cmdFicha2),
-        QStringLiteral("Timer1 %1 Timer2 %2").arg(encendido(w.Timer1.Enabled()), encendido(w.Timer2.Enabled())),
-        QStringLiteral("port open %1").arg(w.Comm1.PortOpen()),
-    };
+    return soloLasEntradas(fotoDe(w), {"cmdturno", "cmdTirar1", "Label1", "lblRecibe", "estadoTurno",
+                                       "juegoIniciado", "nuevo", "direccion", "posFicha1", "cmdFicha1 at",
+                                       "posFicha2", "cmdFicha2 at", "Timer1", "Timer2", "port open"});
 }
 
-enum class Comienzo { Decidido, PorDecidir };
+enum class Comienzo { EsteLado, ElOtro, PorDecidir };
 
 // One computer of a game, on a pseudo-terminal. Unless told otherwise the
-// game is under way with this side to roll, as the negotiation leaves it
-// when this side rolled higher. The player answers the message boxes with
+// game is under way with this side to roll: both sides pressed "Turno" and
+// this side rolled higher. The player answers the message boxes with
 // `respuestas`, in order; a box beyond them is closed and counted.
+// `preparada` tells whether the game got where it was asked to.
 struct Partida
 {
-    explicit Partida(QList<QMessageBox::StandardButton> respuestas = {}, Comienzo comienzo = Comienzo::Decidido)
+    explicit Partida(QList<QMessageBox::StandardButton> respuestas = {}, Comienzo comienzo = Comienzo::EsteLado)
         : jugador(std::move(respuestas))
         , lado(pty.dispositivo())
         , w(*lado.w)
     {
-        if (comienzo == Comienzo::Decidido)
-            decidirQuienEmpieza(w, true);
+        if (comienzo != Comienzo::PorDecidir)
+            preparada = decidirQuienEmpieza(lado, pty, comienzo == Comienzo::EsteLado);
     }
 
     // The fields and controls of one token.
@@ -86,45 +73,39 @@ struct Partida
         return {w.posFicha2, w.cmdFicha2, w.Timer2};
     }
 
-    // Token 1 starts a move of `pasos` from `casilla`, as the click on
-    // "&Tirar Dado" leaves it after rolling `pasos`.
-    void empezarFicha1(int casilla, int pasos)
+    // Token 1 starts a move of `pasos` from `casilla`: the player clicks
+    // "&Tirar Dado" and rolls `pasos`. The square is the test's setting of
+    // the board; the rest is the click's.
+    bool empezarFicha1(int casilla, int pasos)
     {
         w.posFicha1 = Entero16(casilla);
-        w.dadoFicha1 = Entero16(pasos);
-        w.contador1 = 1;
-        w.contador2 = 1;
-        w.Timer1.setEnabled(true);
-        w.cmdTirar1->setEnabled(false);
-        w.cmdTirar1->setVisible(false);
+        return tirar(lado, pty, w.cmdTirar1, pasos);
     }
 
     // The peer's roll comes down the cable, " 5" for a 5, and the window
     // takes it. False when it was not taken in time.
     bool recibir(int tirada)
     {
-        const QString texto = QLatin1Char(' ') + QString::number(tirada);
-        pty.escribir(texto.toLatin1());
-        return QTest::qWaitFor([&] { return w.lblRecibe->text() == texto; }, 2000);
+        const QByteArray texto = textoTirada(Entero16(tirada)).toLatin1();
+        return ::recibir(lado, pty, texto) && w.lblRecibe->text() == QLatin1String(texto);
     }
 
-    // Token 2 starts a move of `pasos` from `casilla`: this side has rolled
-    // and the peer's roll arrives.
+    // Token 2 starts a move of `pasos` from `casilla`: the peer, whose turn
+    // it is, rolls. The square is the test's setting of the board.
     bool empezarFicha2(int casilla, int pasos)
     {
         w.posFicha2 = Entero16(casilla);
-        w.cmdTirar1->setEnabled(false);
-        w.cmdTirar1->setVisible(false);
         return recibir(pasos);
     }
 
+    // A move of token `numero`, on a game where that token's side rolls.
     bool empezar(int numero, int casilla, int pasos)
     {
-        if (numero == 2)
-            return empezarFicha2(casilla, pasos);
-        empezarFicha1(casilla, pasos);
-        return true;
+        return numero == 1 ? empezarFicha1(casilla, pasos) : empezarFicha2(casilla, pasos);
     }
+
+    // Who starts for a move of token `numero`: the side that rolls it.
+    static Comienzo quienTira(int numero) { return numero == 1 ? Comienzo::EsteLado : Comienzo::ElOtro; }
 
     // What a tick leaves of a walk: the token's square and button, the
     // direction, both timers and the die button.
@@ -170,6 +151,7 @@ struct Partida
     RespondedorCajas jugador;
     Lado lado;
     frmSerpientes &w;
+    bool preparada = false;
 };
 
 // A move: its start square and steps, the squares after each tick, and the
@@ -205,27 +187,33 @@ private slots:
     {
         Partida p({}, Comienzo::PorDecidir);
         frmSerpientes &w = p.w;
-        // "Turno" until this side starts: the peer always rolls 1, so only
-        // a 1 of this side ties, and a tie asks both to roll again.
-        for (int intento = 0; intento < 30 && w.juegoIniciado == 0; ++intento) {
-            w.cmdturno->click();
-            QCOMPARE(p.pty.leerHasta(2).size(), qsizetype(2));
-            p.pty.escribir(" 1");
-            QVERIFY(QTest::qWaitFor([&] { return w.estadoTurno != 1; }, 2000));
-        }
+        // A tie asks both to roll again; then this side's 4 beats the peer's 1.
+        QVERIFY(decidirQuienEmpieza(p.lado, p.pty, 1, 1));
+        QCOMPARE(w.Label2->text(), QStringLiteral("Volver a tirar"));
+        QVERIFY(decidirQuienEmpieza(p.lado, p.pty, 4, 1));
         QCOMPARE(w.Label2->text(), QStringLiteral("Comienza la Ficha1"));
         QVERIFY(w.cmdTirar1->isEnabled() && w.cmdTirar1->Visible());
-        w.contador1 = 7; // left over from earlier moves
-        w.contador2 = 9;
+        // A move of 6 by each side, from 97 and back to it, leaves both step
+        // counters at 7.
+        QVERIFY(tirar(p.lado, p.pty, w.cmdTirar1, 6));
+        QCOMPARE(w.Label2->text(), QString()); // the first roll clears "Comienza la Ficha1"
+        for (int tick = 0; tick < 6; ++tick)
+            w.Timer1.disparar();
+        QVERIFY(p.recibir(6));
+        for (int tick = 0; tick < 6; ++tick)
+            w.Timer2.disparar();
+        QCOMPARE(w.contador1, Entero16(7));
+        QCOMPARE(w.contador2, Entero16(7));
+        QVERIFY(w.cmdTirar1->isEnabled() && w.cmdTirar1->Visible());
+        p.lado.tiradas = {3};
 
         w.cmdTirar1->click();
 
         // Read before the send completes: its event zeroes `dado`.
-        const Entero16 tirada = w.dado;
-        QVERIFY2(tirada >= 1 && tirada <= 6, qPrintable(QString::number(tirada)));
-        QCOMPARE(w.dadoFicha1, tirada);
-        QCOMPARE(valorDado(w.aleatorio), tirada);
-        QCOMPARE(w.Label1->text(), QStringLiteral(" %1").arg(tirada));
+        QCOMPARE(w.dado, Entero16(3));
+        QCOMPARE(w.dadoFicha1, Entero16(3));
+        QCOMPARE(w.aleatorio, sorteoDeTirada(3));
+        QCOMPARE(w.Label1->text(), QStringLiteral(" 3"));
         QCOMPARE(w.Label2->text(), QString());
         QCOMPARE(w.contador1, Entero16(1));
         QCOMPARE(w.contador2, Entero16(1));
@@ -234,9 +222,12 @@ private slots:
         QVERIFY(!w.cmdTirar1->isEnabled());
         QVERIFY(!w.cmdTirar1->Visible());
         QCOMPARE(w.posFicha1, Entero16(casillaInicial)); // the first step waits for a tick
-        // The peer gets exactly the text shown: two bytes, nothing after.
-        QCOMPARE(p.pty.leerHasta(3, 300), w.Label1->text().toLatin1());
-        QCOMPARE(w.dadoFicha1, tirada);
+        // The peer gets exactly the text shown: two bytes, nothing after
+        // once the port has written everything.
+        QVERIFY(QTest::qWaitFor([&] { return w.Comm1.puertoSerie().bytesToWrite() == 0; }, 2000));
+        QCOMPARE(p.pty.leerHasta(2), QByteArray(" 3"));
+        QCOMPARE(p.pty.leer(), QByteArray());
+        QCOMPARE(w.dadoFicha1, Entero16(3));
         QVERIFY(p.jugador.vistas.isEmpty());
     }
 
@@ -259,7 +250,8 @@ private slots:
         QFETCH(int, pasos);
         QFETCH(QList<int>, casillas);
         QFETCH(int, fin);
-        Partida p;
+        Partida p({}, Partida::quienTira(numero));
+        QVERIFY(p.preparada);
         QVERIFY(p.empezar(numero, inicio, pasos));
         // Token 2's roll came over the cable.
         if (numero == 2) {
@@ -303,7 +295,8 @@ private slots:
         QFETCH(int, numero);
         QFETCH(QList<QMessageBox::StandardButton>, respuestas);
         QFETCH(bool, otraPartida);
-        Partida p(respuestas);
+        Partida p(respuestas, Partida::quienTira(numero));
+        QVERIFY(p.preparada);
         const Partida::Ficha f = p.ficha(numero);
         // While a box is open both timers are told to tick.
         QList<int> casillasConCajaAbierta;
@@ -343,7 +336,7 @@ private slots:
             QCOMPARE(p.w.posFicha1, Entero16(casillaInicial));
             QCOMPARE(lugar(p.w.cmdFicha1), QPoint(8400, 5800));
             QCOMPARE(lugar(p.w.cmdFicha2), QPoint(8400, 6100));
-            Partida nueva;
+            Partida nueva({}, Comienzo::PorDecidir);
             nueva.w.mnuJuego_Nuevo->trigger();
             QCOMPARE(estadoDePreparacion(p.w), estadoDePreparacion(nueva.w));
         } else {
@@ -384,7 +377,8 @@ private slots:
         QFETCH(QList<int>, casillas2);
         QFETCH(int, fin2);
         Partida p;
-        p.empezarFicha1(inicio1, pasos1);
+        QVERIFY(p.preparada);
+        QVERIFY(p.empezarFicha1(inicio1, pasos1));
         for (int i = 0; i < ticks; ++i)
             p.w.Timer1.disparar();
         QVERIFY(p.w.Timer1.Enabled());
@@ -411,10 +405,11 @@ private slots:
         // The boards were already apart: here token 1 still had a move of 3
         // from 97 to walk, which ends on 100.
         Partida p({QMessageBox::Ok, QMessageBox::Ok});
-        p.empezarFicha1(casillaInicial, 3);
+        QVERIFY(p.preparada);
+        QVERIFY(p.empezarFicha1(casillaInicial, 3));
         p.w.Timer1.disparar();
-        p.pty.escribir(" 2");
-        QVERIFY(QTest::qWaitFor([&] { return p.jugador.vistas.size() == 2; }, 2000));
+        QVERIFY(recibir(p.lado, p.pty, " 2"));
+        QCOMPARE(p.jugador.vistas.size(), 2);
 
         QCOMPARE(p.jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 1"));
         // A new game. The other side saw the same win and set up anew, so a
@@ -422,7 +417,7 @@ private slots:
         // nothing and stands as the other side's roll of the turn order.
         QVERIFY(!p.w.Timer2.Enabled());
         QCOMPARE(p.w.posFicha2, Entero16(casillaInicial));
-        Partida nueva;
+        Partida nueva({}, Comienzo::PorDecidir);
         nueva.w.mnuJuego_Nuevo->trigger();
         QVERIFY(nueva.recibir(2));
         QCOMPARE(estadoDePreparacion(p.w), estadoDePreparacion(nueva.w));
@@ -430,15 +425,17 @@ private slots:
 
     void tirarConLaFicha2EnCamino()
     {
-        // The peer rolled twice: its second move is still walking when the
-        // local player, offered the die by the first one, rolls.
+        // A roll of the peer is still walking when the local player, who
+        // holds the die, rolls: a peer that rolled twice, or out of turn as
+        // here, where this side won the turn.
         Partida p;
+        QVERIFY(p.preparada);
         QVERIFY(p.recibir(4));
         p.w.Timer2.disparar();
         QCOMPARE(p.w.posFicha2, Entero16(98));
         QVERIFY(p.w.cmdTirar1->isEnabled() && p.w.cmdTirar1->Visible());
 
-        p.w.cmdTirar1->click();
+        QVERIFY(tirar(p.lado, p.pty, p.w.cmdTirar1, 5));
 
         // Token 2 walked the rest of its move, 99, 100, 99, and landed...
         QCOMPARE(p.w.posFicha2, Entero16(99));
@@ -450,7 +447,7 @@ private slots:
         QCOMPARE(p.w.posFicha1, Entero16(casillaInicial));
         QCOMPARE(p.w.contador1, Entero16(1));
         QVERIFY(!p.w.cmdTirar1->isEnabled() && !p.w.cmdTirar1->Visible());
-        QCOMPARE(p.pty.leerHasta(2), p.w.Label1->text().toLatin1());
+        QCOMPARE(p.w.Label1->text(), QStringLiteral(" 5")); // and went out (tirar)
         // Token 1's first step goes up, whatever the roll.
         p.w.Timer1.disparar();
         QCOMPARE(p.w.posFicha1, Entero16(98));
@@ -461,6 +458,7 @@ private slots:
     void tirarCuandoLaFicha2GanaAlTerminar()
     {
         Partida p({QMessageBox::Ok, QMessageBox::Ok});
+        QVERIFY(p.preparada);
         QVERIFY(p.recibir(3));
         p.w.Timer2.disparar();
 
@@ -472,7 +470,9 @@ private slots:
         QVERIFY(!p.w.Timer1.Enabled() && !p.w.Timer2.Enabled());
         QCOMPARE(p.w.Label1->text(), QString());
         QVERIFY(!p.w.cmdTirar1->Visible());
-        QCOMPARE(p.pty.leerHasta(1, 300), QByteArray());
+        // Nothing was sent, nor waits to be.
+        QCOMPARE(p.w.Comm1.puertoSerie().bytesToWrite(), qint64(0));
+        QCOMPARE(p.pty.leer(), QByteArray());
     }
 };
 

@@ -2,81 +2,37 @@
 // turn-order negotiation, step by step on both sides, and what a window does
 // with whatever the cable brings, split messages and garbage included.
 
+#include "apoyo/foto.h"
 #include "apoyo/mesa.h"
 
 #include <QTest>
 
-#include <tuple>
+#include <algorithm>
 
 namespace {
 
-// Where a button stands for the player.
-enum class Boton { Oculto, OcultoActivo, Inactivo, Ofrecido };
-
-Boton botonDe(const BotonComando *boton)
+// The part of a window that the negotiation is about.
+QStringList estadoDe(const Lado &lado)
 {
-    if (!boton->Visible())
-        return boton->isEnabled() ? Boton::OcultoActivo : Boton::Oculto;
-    return boton->isEnabled() ? Boton::Ofrecido : Boton::Inactivo;
+    return soloLasEntradas(fotoDe(*lado.w), {"estadoTurno", "juegoIniciado", "dadoFicha1", "dadoFicha2", "dado",
+                                             "Label1", "lblRecibe", "Label2", "cmdturno", "cmdTirar1"});
 }
 
-const char *nombreDe(Boton boton)
+// The same part as a test expects it.
+QStringList estado(int estadoTurno, int juegoIniciado, int dadoFicha1, int dadoFicha2, int dado,
+                   const QString &label1, const QString &lblRecibe, const QString &label2, Boton turno, Boton tirar)
 {
-    switch (boton) {
-    case Boton::Oculto: return "hidden";
-    case Boton::OcultoActivo: return "hidden but enabled";
-    case Boton::Inactivo: return "shown, disabled";
-    case Boton::Ofrecido: return "offered";
-    }
-    return "?";
-}
-
-// What one side of the negotiation shows and holds.
-struct Estado
-{
-    int estadoTurno;
-    int juegoIniciado;
-    int dadoFicha1;
-    int dadoFicha2;
-    int dado;
-    QString label1;
-    QString lblRecibe;
-    QString label2;
-    Boton turno;
-    Boton tirar;
-
-    bool operator==(const Estado &otro) const
-    {
-        return std::tie(estadoTurno, juegoIniciado, dadoFicha1, dadoFicha2, dado, label1, lblRecibe, label2,
-                        turno, tirar)
-            == std::tie(otro.estadoTurno, otro.juegoIniciado, otro.dadoFicha1, otro.dadoFicha2, otro.dado,
-                        otro.label1, otro.lblRecibe, otro.label2, otro.turno, otro.tirar);
-    }
-};
-
-QString describir(const Estado &e)
-{
-    return QStringLiteral("estadoTurno %1, juegoIniciado %2, dadoFicha1 %3, dadoFicha2 %4, dado %5, "
-                          "Label1 '%6', lblRecibe '%7', Label2 '%8', Turno %9, Tirar %10")
-        .arg(e.estadoTurno)
-        .arg(e.juegoIniciado)
-        .arg(e.dadoFicha1)
-        .arg(e.dadoFicha2)
-        .arg(e.dado)
-        .arg(e.label1, e.lblRecibe, e.label2, QLatin1String(nombreDe(e.turno)), QLatin1String(nombreDe(e.tirar)));
-}
-
-char *toString(const Estado &e)
-{
-    return qstrdup(qPrintable(describir(e)));
-}
-
-Estado estadoDe(const Lado &lado)
-{
-    const frmSerpientes &w = *lado.w;
-    return {w.estadoTurno,     w.juegoIniciado,    w.dadoFicha1,          w.dadoFicha2,
-            w.dado,            w.Label1->text(),   w.lblRecibe->text(),   w.Label2->text(),
-            botonDe(w.cmdturno), botonDe(w.cmdTirar1)};
+    // In the snapshot's order.
+    return {entrada(QStringLiteral("dado"), dado),
+            entrada(QStringLiteral("estadoTurno"), estadoTurno),
+            entrada(QStringLiteral("juegoIniciado"), juegoIniciado),
+            entrada(QStringLiteral("dadoFicha1"), dadoFicha1),
+            entrada(QStringLiteral("dadoFicha2"), dadoFicha2),
+            entradaDeTexto(QStringLiteral("Label1"), label1),
+            entradaDeTexto(QStringLiteral("Label2"), label2),
+            entradaDeTexto(QStringLiteral("lblRecibe"), lblRecibe),
+            entradaDeBoton(QStringLiteral("cmdturno"), turno),
+            entradaDeBoton(QStringLiteral("cmdTirar1"), tirar)};
 }
 
 // How a negotiation ended on one side: its message, when the whole state
@@ -84,16 +40,26 @@ Estado estadoDe(const Lado &lado)
 // otherwise the whole state.
 QString desenlace(const Lado &lado)
 {
-    const Estado e = estadoDe(lado);
-    const bool decidido = e.estadoTurno == 4 && e.juegoIniciado == 1 && e.turno == Boton::Oculto;
-    if (e.label2 == QLatin1String("Comienza la Ficha1") && decidido && e.tirar == Boton::Ofrecido)
-        return e.label2;
-    if (e.label2 == QLatin1String("Comienza la Ficha2") && decidido && e.tirar == Boton::Oculto)
-        return e.label2;
-    if (e.label2 == QLatin1String("Volver a tirar") && e.estadoTurno == 0 && e.juegoIniciado == 0
-        && e.turno == Boton::Ofrecido && e.tirar == Boton::Oculto && e.label1.isEmpty() && e.lblRecibe.isEmpty())
-        return e.label2;
-    return describir(e);
+    const QStringList e = estadoDe(lado);
+    const auto muestra = [&](const QStringList &entradas) {
+        return std::all_of(entradas.cbegin(), entradas.cend(), [&](const QString &x) { return e.contains(x); });
+    };
+    const QStringList decidido{entrada(QStringLiteral("estadoTurno"), 4), entrada(QStringLiteral("juegoIniciado"), 1),
+                               entradaDeBoton(QStringLiteral("cmdturno"), Boton::Oculto)};
+    for (const auto &[mensaje, tirar] : {std::pair{"Comienza la Ficha1", Boton::Ofrecido},
+                                         std::pair{"Comienza la Ficha2", Boton::Oculto}}) {
+        if (muestra(decidido + QStringList{entradaDeTexto(QStringLiteral("Label2"), QLatin1String(mensaje)),
+                                           entradaDeBoton(QStringLiteral("cmdTirar1"), tirar)}))
+            return QLatin1String(mensaje);
+    }
+    if (muestra({entradaDeTexto(QStringLiteral("Label2"), QStringLiteral("Volver a tirar")),
+                 entrada(QStringLiteral("estadoTurno"), 0), entrada(QStringLiteral("juegoIniciado"), 0),
+                 entradaDeBoton(QStringLiteral("cmdturno"), Boton::Ofrecido),
+                 entradaDeBoton(QStringLiteral("cmdTirar1"), Boton::Oculto),
+                 entradaDeTexto(QStringLiteral("Label1"), QString()),
+                 entradaDeTexto(QStringLiteral("lblRecibe"), QString())}))
+        return QStringLiteral("Volver a tirar");
+    return e.join(QStringLiteral(", "));
 }
 
 // The messages of the two sides for a pair of rolls, this side's first.
@@ -104,23 +70,6 @@ QStringList desenlacesPara(int tiradaPropia, int tiradaOtra)
     if (tiradaPropia < tiradaOtra)
         return {"Comienza la Ficha2", "Comienza la Ficha1"};
     return {"Volver a tirar", "Volver a tirar"};
-}
-
-// The first seed, counting from `desde`, with which a window rolls `tiradas`
-// in that order. The window draws its rolls from FuenteAleatoria through
-// valorDado as here; the tests check the rolls shown all the same.
-std::uint64_t semillaQueTira(const QList<int> &tiradas, std::uint64_t desde = 1)
-{
-    for (std::uint64_t semilla = desde; semilla < desde + 100000; ++semilla) {
-        FuenteAleatoria fuente;
-        fuente.sembrar(semilla);
-        bool igual = true;
-        for (int tirada : tiradas)
-            igual = igual && valorDado(fuente.sacar()) == tirada;
-        if (igual)
-            return semilla;
-    }
-    return 0;
 }
 
 // Token 2 has not moved: square 97, its button at its start spot beside
@@ -143,36 +92,38 @@ private slots:
     // lblRecibe and the comparison runs inside B's click.
     void cincoContraTres()
     {
-        Mesa mesa(semillaQueTira({5, 2}), semillaQueTira({3}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {5, 2};
+        mesa.b.tiradas = {3};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         using B = Boton;
-        // Estado: estadoTurno, juegoIniciado, dadoFicha1, dadoFicha2, dado,
+        // estado(): estadoTurno, juegoIniciado, dadoFicha1, dadoFicha2, dado,
         // Label1, lblRecibe, Label2, "Turno", "Tirar Dado".
-        const Estado esperando{0, 0, 0, 0, 0, "", "", "", B::Ofrecido, B::Oculto};
+        const QStringList esperando = estado(0, 0, 0, 0, 0, "", "", "", B::Ofrecido, B::Oculto);
         QCOMPARE(estadoDe(a), esperando);
         QCOMPARE(estadoDe(b), esperando);
 
         a->cmdturno->click();
-        QCOMPARE(estadoDe(a), (Estado{1, 0, 5, 0, 5, " 5", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(1, 0, 5, 0, 5, " 5", "", "", B::Inactivo, B::Oculto));
         QVERIFY(mesa.siguienteEvento(a)); // send-complete
-        QCOMPARE(estadoDe(a), (Estado{1, 0, 5, 0, 0, " 5", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(1, 0, 5, 0, 0, " 5", "", "", B::Inactivo, B::Oculto));
         QCOMPARE(estadoDe(b), esperando);
 
         QVERIFY(mesa.llevar());
         QCOMPARE(mesa.cable.deAaB, QByteArray(" 5"));
-        QCOMPARE(estadoDe(b), (Estado{1, 0, 0, 5, 5, "", " 5", "", B::Ofrecido, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(1, 0, 0, 5, 5, "", " 5", "", B::Ofrecido, B::Oculto));
         QVERIFY(ficha2SinMover(b));
 
         b->cmdturno->click();
-        QCOMPARE(estadoDe(b), (Estado{4, 1, 3, 5, 3, " 3", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(4, 1, 3, 5, 3, " 3", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto));
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b), (Estado{4, 1, 3, 0, 0, " 3", "", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(4, 1, 3, 0, 0, " 3", "", "Comienza la Ficha2", B::Oculto, B::Oculto));
         QVERIFY(ficha2SinMover(b));
 
         QVERIFY(mesa.llevar());
         QCOMPARE(mesa.cable.deBaA, QByteArray(" 3"));
-        QCOMPARE(estadoDe(a), (Estado{4, 1, 5, 3, 3, " 5", " 3", "Comienza la Ficha1", B::Oculto, B::Ofrecido}));
+        QCOMPARE(estadoDe(a), estado(4, 1, 5, 3, 3, " 5", " 3", "Comienza la Ficha1", B::Oculto, B::Ofrecido));
         QVERIFY(ficha2SinMover(a));
         QCOMPARE(a->contador2, Entero16(0));
 
@@ -192,43 +143,47 @@ private slots:
     // compares only the new rolls, this time with B pressing first.
     void empateYOtraVez()
     {
-        Mesa mesa(semillaQueTira({4, 2}), semillaQueTira({4, 6}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {4, 2};
+        mesa.b.tiradas = {4, 6};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         using B = Boton;
 
         QVERIFY(mesa.pulsar(a, a->cmdturno));
-        QCOMPARE(estadoDe(a), (Estado{1, 0, 4, 0, 0, " 4", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(1, 0, 4, 0, 0, " 4", "", "", B::Inactivo, B::Oculto));
         QVERIFY(mesa.llevar());
-        QCOMPARE(estadoDe(b), (Estado{1, 0, 0, 4, 4, "", " 4", "", B::Ofrecido, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(1, 0, 0, 4, 4, "", " 4", "", B::Ofrecido, B::Oculto));
 
         b->cmdturno->click();
-        QCOMPARE(estadoDe(b), (Estado{0, 0, 4, 0, 4, "", "", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(0, 0, 4, 0, 4, "", "", "Volver a tirar", B::Ofrecido, B::Oculto));
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b), (Estado{0, 0, 4, 0, 0, "", "", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(0, 0, 4, 0, 0, "", "", "Volver a tirar", B::Ofrecido, B::Oculto));
 
         QVERIFY(mesa.llevar());
-        QCOMPARE(estadoDe(a), (Estado{0, 0, 4, 0, 4, "", "", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(0, 0, 4, 0, 4, "", "", "Volver a tirar", B::Ofrecido, B::Oculto));
         QVERIFY(ficha2SinMover(a) && ficha2SinMover(b));
 
         // Again, B first: B rolls 6, A rolls 2.
         b->cmdturno->click();
-        QCOMPARE(estadoDe(b), (Estado{1, 0, 6, 0, 6, " 6", "", "Volver a tirar", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(1, 0, 6, 0, 6, " 6", "", "Volver a tirar", B::Inactivo, B::Oculto));
         QVERIFY(mesa.siguienteEvento(b));
         QVERIFY(mesa.llevar());
-        QCOMPARE(estadoDe(a), (Estado{1, 0, 4, 6, 6, "", " 6", "Volver a tirar", B::Ofrecido, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(1, 0, 4, 6, 6, "", " 6", "Volver a tirar", B::Ofrecido, B::Oculto));
         a->cmdturno->click();
-        QCOMPARE(estadoDe(a), (Estado{4, 1, 2, 6, 2, " 2", " 6", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(4, 1, 2, 6, 2, " 2", " 6", "Comienza la Ficha2", B::Oculto, B::Oculto));
         QVERIFY(mesa.siguienteEvento(a));
         QVERIFY(mesa.llevar());
-        QCOMPARE(estadoDe(b), (Estado{4, 1, 6, 2, 2, " 6", " 2", "Comienza la Ficha1", B::Oculto, B::Ofrecido}));
+        QCOMPARE(estadoDe(b), estado(4, 1, 6, 2, 2, " 6", " 2", "Comienza la Ficha1", B::Oculto, B::Ofrecido));
     }
 
     // Both press "Turno" before either roll has arrived: each compares when
     // the other's roll comes.
     void ambosPulsanAntesDeRecibir()
     {
-        Mesa mesa(semillaQueTira({2}), semillaQueTira({5}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {2};
+        mesa.b.tiradas = {5};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         using B = Boton;
@@ -237,12 +192,12 @@ private slots:
         b->cmdturno->click();
         QVERIFY(mesa.siguienteEvento(a));
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(a), (Estado{1, 0, 2, 0, 0, " 2", "", "", B::Inactivo, B::Oculto}));
-        QCOMPARE(estadoDe(b), (Estado{1, 0, 5, 0, 0, " 5", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(a), estado(1, 0, 2, 0, 0, " 2", "", "", B::Inactivo, B::Oculto));
+        QCOMPARE(estadoDe(b), estado(1, 0, 5, 0, 0, " 5", "", "", B::Inactivo, B::Oculto));
 
         QVERIFY(mesa.llevar());
-        QCOMPARE(estadoDe(a), (Estado{4, 1, 2, 5, 5, " 2", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto}));
-        QCOMPARE(estadoDe(b), (Estado{4, 1, 5, 2, 2, " 5", " 2", "Comienza la Ficha1", B::Oculto, B::Ofrecido}));
+        QCOMPARE(estadoDe(a), estado(4, 1, 2, 5, 5, " 2", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto));
+        QCOMPARE(estadoDe(b), estado(4, 1, 5, 2, 2, " 5", " 2", "Comienza la Ficha1", B::Oculto, B::Ofrecido));
         QVERIFY(ficha2SinMover(a) && ficha2SinMover(b));
     }
 
@@ -265,7 +220,9 @@ private slots:
         QFETCH(int, tiradaA);
         QFETCH(int, tiradaB);
         QFETCH(QString, orden);
-        Mesa mesa(semillaQueTira({tiradaA}), semillaQueTira({tiradaB}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {tiradaA};
+        mesa.b.tiradas = {tiradaB};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
 
@@ -294,7 +251,9 @@ private slots:
     // blank must not count as a roll of 0, which B's 3 would beat.
     void tiradaPartidaEnLaNegociacion()
     {
-        Mesa mesa(semillaQueTira({5}), semillaQueTira({3}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {5};
+        mesa.b.tiradas = {3};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         using B = Boton;
@@ -305,10 +264,10 @@ private slots:
 
         QVERIFY(mesa.llevar(1));
         QCOMPARE(mesa.cable.deAaB, QByteArray(" "));
-        QCOMPARE(estadoDe(b), (Estado{1, 0, 3, 0, 0, " 3", "", "", B::Inactivo, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(1, 0, 3, 0, 0, " 3", "", "", B::Inactivo, B::Oculto));
         QVERIFY(mesa.llevar(1));
         QCOMPARE(mesa.cable.deAaB, QByteArray(" 5"));
-        QCOMPARE(estadoDe(b), (Estado{4, 1, 3, 5, 5, " 3", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(4, 1, 3, 5, 5, " 3", " 5", "Comienza la Ficha2", B::Oculto, B::Oculto));
         QVERIFY(ficha2SinMover(b));
     }
 
@@ -316,7 +275,9 @@ private slots:
     // with token 1 on the side that rolled.
     void tiradaPartidaEnElJuego()
     {
-        Mesa mesa(semillaQueTira({4, 5}), semillaQueTira({2}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {4, 5};
+        mesa.b.tiradas = {2};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         QVERIFY(mesa.negociar());
@@ -363,7 +324,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(int, numero);
-        Mesa mesa(semillaQueTira({4, 2}), semillaQueTira({2}));
+        Mesa mesa(1, 1);
+        mesa.a.tiradas = {4, 2};
+        mesa.b.tiradas = {2};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         QVERIFY(mesa.negociar());
@@ -415,8 +378,8 @@ private slots:
         using B = Boton;
         mesa.cable.b.escribir(bytes);
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b), (Estado{0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
-                                      B::Oculto}));
+        QCOMPARE(estadoDe(b), estado(0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
+                                     B::Oculto));
         QCOMPARE(b.codigoFin, -1);
 
         b->cmdturno->click();
@@ -433,8 +396,9 @@ private slots:
     // as B's roll of the new negotiation: token 2 walks nothing.
     void unaTiradaMientrasLaVictoriaSeMuestra()
     {
-        Mesa mesa(semillaQueTira({4, 3}), semillaQueTira({2}),
-                  {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        Mesa mesa(1, 1, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        mesa.a.tiradas = {4, 3};
+        mesa.b.tiradas = {2};
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         RespondedorCajas &jugadores = mesa.cajas;

@@ -2,11 +2,11 @@
 // plumbing and the error paths, on a real pseudo-terminal.
 
 #include "apoyo/cajas.h"
-#include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
+#include "apoyo/jugadas.h"
 #include "ui/imagentablero.h"
 
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -55,35 +55,31 @@ private slots:
         Pseudoterminal pty;
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
-        w.dado = 3;
-        w.dadoFicha1 = 4;
-        w.dadoFicha2 = 5;
-        w.aleatorio = 0.25f;
-        w.contador1 = 6;
-        w.contador2 = 7;
-        w.estadoTurno = 4;
-        w.juegoIniciado = 1;
-        w.direccion = -1;
-        w.posFicha1 = 40;
-        w.Label1->setText(QStringLiteral(" 4"));
-        w.lblRecibe->setText(QStringLiteral(" 5"));
-        w.Label2->setText(QStringLiteral("Comienza la Ficha1"));
-        w.cmdturno->setVisible(false);
-        w.cmdTirar1->setVisible(true);
-        w.cmdTirar1->setEnabled(true);
-        w.cmdFicha1->setLeft(600);
-        w.Timer1.setEnabled(true);
+        // This side won the turn with a 6 against a 2; then the other side,
+        // out of turn, rolled a 4 from 98 (the test's setting of the board),
+        // and token 2 is on its way back from 100.
+        QVERIFY(decidirQuienEmpieza(lado, pty, 6, 2));
+        w.posFicha2 = 98;
+        QVERIFY(recibir(lado, pty, " 4"));
+        for (int tick = 0; tick < 3; ++tick)
+            w.Timer2.disparar();
+        QCOMPARE(w.posFicha2, Entero16(99));
+        QCOMPARE(w.direccion, Entero16(-1));
+        QVERIFY(w.Timer2.Enabled());
+        QVERIFY(w.cmdTirar1->isEnabled() && w.cmdTirar1->Visible());
+        QCOMPARE(w.contador2, Entero16(4));
 
         w.mnuJuego_Nuevo->trigger();
 
         QCOMPARE(w.nuevo, Entero16(1));
-        QCOMPARE(w.dado, Entero16(3));
-        QCOMPARE(w.dadoFicha1, Entero16(4));
-        QCOMPARE(w.dadoFicha2, Entero16(5));
-        QCOMPARE(w.aleatorio, 0.25f);
-        QCOMPARE(w.contador1, Entero16(6));
-        QCOMPARE(w.contador2, Entero16(7));
+        // What the set-up leaves as it was.
+        QCOMPARE(w.dado, Entero16(4));
+        QCOMPARE(w.dadoFicha1, Entero16(6));
+        QCOMPARE(w.dadoFicha2, Entero16(4));
+        QCOMPARE(w.aleatorio, sorteoDeTirada(6));
+        QCOMPARE(w.contador2, Entero16(4));
         QCOMPARE(w.Label2->text(), QStringLiteral("Comienza la Ficha1"));
+        // What it starts again.
         QCOMPARE(w.Label1->text(), QString());
         QCOMPARE(w.lblRecibe->text(), QString());
         QVERIFY(w.cmdturno->Visible() && w.cmdturno->isEnabled());
@@ -92,15 +88,18 @@ private slots:
         QCOMPARE(w.juegoIniciado, Entero16(0));
         QCOMPARE(w.direccion, Entero16(1));
         QCOMPARE(w.posFicha1, Entero16(97));
+        QCOMPARE(w.posFicha2, Entero16(97));
         QCOMPARE(w.cmdFicha1->Left(), 8400);
-        QVERIFY(!w.Timer1.Enabled());
+        QCOMPARE(w.cmdFicha2->Left(), 8400);
+        QCOMPARE(w.cmdFicha2->Top(), 6100);
+        QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
 
         // The port stayed open and configured: what arrives now still
         // reaches the receive handler, as the peer's negotiation roll.
         w.mnuJuego_Nuevo->trigger();
         QVERIFY(w.Comm1.PortOpen());
-        pty.escribir(" 6");
-        QVERIFY(QTest::qWaitFor([&] { return w.lblRecibe->text() == QStringLiteral(" 6"); }, 2000));
+        QVERIFY(recibir(lado, pty, " 6"));
+        QCOMPARE(w.lblRecibe->text(), QStringLiteral(" 6"));
         QCOMPARE(w.dadoFicha2, Entero16(6));
         QCOMPARE(w.estadoTurno, Entero16(1));
         QCOMPARE(w.posFicha2, Entero16(97));
@@ -266,10 +265,12 @@ private slots:
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
         RespondedorCajas jugador({QMessageBox::Ok});
-        // A move whose end overflows the 16-bit range.
+        // A move whose end overflows the 16-bit range: the click starts a
+        // walk, whose steps are then made 32767, a count that no die and
+        // nothing received can give.
+        QVERIFY(decidirQuienEmpieza(lado, pty, true));
+        QVERIFY(tirar(lado, pty, w.cmdTirar1, 1));
         w.dadoFicha1 = 32767;
-        w.contador1 = 1;
-        w.Timer1.setEnabled(true);
         w.Timer1.disparar();
         QCOMPARE(jugador.vistas.size(), 1);
         QCOMPARE(jugador.vistas[0].icono, QMessageBox::Critical);
@@ -279,7 +280,7 @@ private slots:
         QVERIFY(w.terminado());
         QCOMPARE(w.posFicha1, Entero16(97)); // the failed step was abandoned
 
-        // Nothing more is handled.
+        // Nothing more is handled, not even a tick of a timer forced on.
         w.Timer1.setEnabled(true);
         w.Timer1.disparar();
         QCOMPARE(w.posFicha1, Entero16(97));
@@ -307,32 +308,36 @@ private slots:
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
         // Token 1 is walking a move of 5 when the player opens the help.
-        w.dadoFicha1 = 5;
-        w.contador1 = 1;
-        w.Timer1.setEnabled(true);
+        QVERIFY(decidirQuienEmpieza(lado, pty, true));
+        QVERIFY(tirar(lado, pty, w.cmdTirar1, 5));
 
         RespondedorCajas jugador({QMessageBox::Ok});
         Entero16 casillaConLaCajaAbierta = -1;
         QString recibidoConLaCajaAbierta = QStringLiteral("?");
+        bool llegoConLaCajaAbierta = false;
         jugador.mientrasAbierta = [&](const CajaVista &) {
             for (int tick = 0; tick < 3; ++tick)
                 w.Timer1.disparar();
-            pty.escribir(" 2");
-            QVERIFY(QTest::qWaitFor([&] { return w.Comm1.puertoSerie().bytesAvailable() == 2; }, 2000));
-            QTest::qWait(20); // let the serial event reach the window
+            // A zero, which walks nothing: the line's event, not a move,
+            // is what waits.
+            QSignalSpy eventos(&w.Comm1, &EnlaceSerie::OnComm);
+            pty.escribir(" 0");
+            llegoConLaCajaAbierta = esperarEventos([&] { return !eventos.isEmpty(); });
             casillaConLaCajaAbierta = w.posFicha1;
             recibidoConLaCajaAbierta = w.lblRecibe->text();
         };
         w.mnu_Ayuda_Instrucciones->trigger();
 
         QCOMPARE(jugador.vistas.size(), 1);
+        QVERIFY(llegoConLaCajaAbierta);
         QCOMPARE(casillaConLaCajaAbierta, Entero16(97));
         QCOMPARE(recibidoConLaCajaAbierta, QString());
         // After the box: one tick, not three, then the text received.
         QCOMPARE(w.posFicha1, Entero16(98));
         QCOMPARE(w.contador1, Entero16(2));
-        QCOMPARE(w.lblRecibe->text(), QStringLiteral(" 2"));
-        QCOMPARE(w.estadoTurno, Entero16(1));
+        QCOMPARE(w.lblRecibe->text(), QStringLiteral(" 0"));
+        QVERIFY(w.Timer1.Enabled());
+        QVERIFY(!w.Timer2.Enabled());
     }
 
     void despachadorEnOrden()
@@ -379,9 +384,9 @@ private slots:
     {
         Pseudoterminal pty;
         Lado lado(pty.dispositivo());
-        lado->dadoFicha1 = 5;
-        lado->contador1 = 1;
-        lado->Timer1.setEnabled(true);
+        QVERIFY(decidirQuienEmpieza(lado, pty, true));
+        QVERIFY(tirar(lado, pty, lado->cmdTirar1, 5));
+        QVERIFY(lado->Timer1.Enabled());
         lado->mnuJuego_Salir->trigger();
         QCOMPARE(lado.codigoFin, 0);
         QVERIFY(!lado->Timer1.Enabled());

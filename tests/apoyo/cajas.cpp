@@ -1,7 +1,7 @@
 #include "cajas.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -25,40 +25,61 @@ RespondedorCajas::RespondedorCajas(QList<QMessageBox::StandardButton> respuestas
     // Installed over the test framework's own handler, once it is in place.
     static const bool instalado = (manejadorPrevio = qInstallMessageHandler(sinAvisoDeTamano), true);
     Q_UNUSED(instalado);
-    sondeo.setInterval(5);
-    connect(&sondeo, &QTimer::timeout, this, &RespondedorCajas::mirar);
-    sondeo.start();
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
-void RespondedorCajas::mirar()
+RespondedorCajas::~RespondedorCajas()
 {
-    auto *caja = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!caja || caja == ultima || !caja->isVisible())
-        return;
-    ultima = caja;
-    sondeo.stop(); // no second look while this one is being answered
+    QCoreApplication::instance()->removeEventFilter(this);
+}
 
+bool RespondedorCajas::eventFilter(QObject *objeto, QEvent *evento)
+{
+    auto *caja = qobject_cast<QMessageBox *>(objeto);
+    if (!caja || evento->type() != QEvent::Show)
+        return false;
+    // One player per box: the answerer made last takes it.
+    static const char *const tomada = "respondedorCajas";
+    if (caja->property(tomada).toBool())
+        return false;
+    caja->setProperty(tomada, true);
     CajaVista vista;
     vista.titulo = caja->windowTitle();
     vista.texto = caja->property("textoOriginal").toString();
     vista.icono = caja->icon();
     vista.botones = caja->standardButtons();
     vistas << vista;
+    // Runs in the box's own event loop; dropped if the box or this player
+    // goes first.
+    QPointer<RespondedorCajas> yo(this);
+    QPointer<QMessageBox> viva(caja);
+    QMetaObject::invokeMethod(
+        caja,
+        [yo, viva, vista] {
+            if (yo && viva)
+                yo->responder(viva, vista);
+        },
+        Qt::QueuedConnection);
+    return false;
+}
 
+void RespondedorCajas::responder(QMessageBox *caja, const CajaVista &vista)
+{
     QPointer<QMessageBox> viva(caja);
     if (mientrasAbierta)
         mientrasAbierta(vista);
-    if (viva) {
-        if (respuestas.isEmpty()) {
-            ++sinRespuesta;
-            viva->reject();
-        } else {
-            QAbstractButton *boton = viva->button(respuestas.takeFirst());
-            if (boton)
-                boton->click();
-            else
-                viva->reject();
-        }
+    if (!viva)
+        return;
+    std::optional<QMessageBox::StandardButton> respuesta = siempre;
+    if (!respuestas.isEmpty())
+        respuesta = respuestas.takeFirst();
+    if (!respuesta) {
+        ++sinRespuesta;
+        viva->reject();
+        return;
     }
-    sondeo.start();
+    if (QAbstractButton *boton = viva->button(*respuesta))
+        boton->click();
+    else
+        viva->reject();
 }

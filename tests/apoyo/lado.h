@@ -1,26 +1,17 @@
 #pragma once
 
+#include "sorteo.h"
 #include "ui/frmserpientes.h"
+
+#include <QList>
 
 #include <memory>
 
-// The window as deciding who starts leaves it: "Comienza la Ficha1" and
-// "Tirar Dado" offered when this side rolled higher, "Comienza la Ficha2"
-// and nothing offered when the other side did.
-inline void decidirQuienEmpieza(frmSerpientes &w, bool empiezaEsteLado)
-{
-    w.Label2->setText(empiezaEsteLado ? QStringLiteral("Comienza la Ficha1") : QStringLiteral("Comienza la Ficha2"));
-    w.cmdTirar1->setEnabled(empiezaEsteLado);
-    w.cmdTirar1->setVisible(empiezaEsteLado);
-    w.cmdturno->setEnabled(false);
-    w.cmdturno->setVisible(false);
-    w.estadoTurno = 4;
-    w.juegoIniciado = 1;
-}
-
 // One computer of the game: a window on a serial device, its timers ticked
-// by the test, its random source seeded with known numbers (one more at
-// every set-up), and its end recorded instead of ending the test.
+// by the test, its die rolling the numbers the test puts in `tiradas`, one
+// per roll, and once they run out drawing from a random source seeded with
+// known numbers (one more at every set-up, as the window seeds its own), and
+// its end recorded instead of ending the test.
 struct Lado
 {
     explicit Lado(const QString &dispositivo, std::uint64_t semilla = 1, bool relojManual = true)
@@ -28,7 +19,11 @@ struct Lado
         OpcionesVentana opciones;
         opciones.dispositivo = dispositivo;
         opciones.relojManual = relojManual;
-        opciones.reloj = [this] { return siguienteSemilla++; };
+        opciones.reloj = [this] {
+            fuente.sembrar(siguienteSemilla);
+            return siguienteSemilla++;
+        };
+        opciones.sorteo = [this] { return tiradas.isEmpty() ? fuente.sacar() : sorteoDeTirada(tiradas.takeFirst()); };
         siguienteSemilla = semilla;
         w = std::make_unique<frmSerpientes>(opciones);
         w->alTerminar = [this](int codigo) { codigoFin = codigo; };
@@ -37,7 +32,9 @@ struct Lado
 
     frmSerpientes *operator->() const { return w.get(); }
 
+    QList<int> tiradas; // the next rolls of this side's die, 1 to 6
     std::uint64_t siguienteSemilla = 1;
+    FuenteAleatoria fuente; // the draws once `tiradas` runs out
     int codigoFin = -1; // the exit status, once the program has ended
     std::unique_ptr<frmSerpientes> w;
 };

@@ -3,8 +3,6 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include <sys/ioctl.h>
-
 namespace {
 
 // Passes of llevarTodo() before it gives up: far more than the few bytes a
@@ -20,14 +18,6 @@ QString ficha(Entero16 casilla, const BotonComando *boton, QPoint inicio)
 }
 
 } // namespace
-
-bool todoLeido(const Lado &lado)
-{
-    const QSerialPort &puerto = lado->Comm1.puertoSerie();
-    int enEspera = 0;
-    ::ioctl(int(puerto.handle()), FIONREAD, &enEspera);
-    return enEspera == 0 && puerto.bytesAvailable() == 0;
-}
 
 bool ofrece(const BotonComando *boton)
 {

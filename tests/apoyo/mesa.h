@@ -1,16 +1,12 @@
 #pragma once
 
 #include "cajas.h"
-#include "lado.h"
-#include "pseudoterminal.h"
+#include "jugadas.h"
 
 #include <QSignalSpy>
 
 #include <functional>
 #include <limits>
-
-// The side's port has read everything that reached it.
-bool todoLeido(const Lado &lado);
 
 // The button is offered to the player: shown and enabled.
 bool ofrece(const BotonComando *boton);
@@ -42,7 +38,9 @@ struct Cifras
 // Two computers joined by the cable. Bytes wait on the cable until the test
 // carries them, so the test decides the order of every event. The players
 // give `respuestas` to the message boxes; a box beyond them, such as an error
-// report, is closed, which ends that program, and no test hangs on it.
+// report, is closed, which ends that program, and no test hangs on it. Each
+// side's die rolls what the test puts in its `tiradas`, then draws from the
+// side's seed.
 struct Mesa
 {
     static constexpr qsizetype todo = std::numeric_limits<qsizetype>::max();
