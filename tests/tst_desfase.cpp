@@ -1,0 +1,217 @@
+// The two computers never fall out of step, whatever the line does: rolls
+// that waited on the line and are read together, line noise during the turn
+// order, and a player who starts anew during it. Two windows on a virtual
+// null-modem cable of real pseudo-terminals; the test carries the bytes one
+// way at a time, so that it decides when each side reads.
+
+#include "apoyo/mesa.h"
+
+#include <QTest>
+
+namespace {
+
+// What `desde` has sent, still on the cable.
+QByteArray enviadoPor(Mesa &mesa, Lado &desde)
+{
+    return (&desde == &mesa.a ? mesa.cable.a : mesa.cable.b).leer();
+}
+
+// Delivers bytes to `lado` and waits until its window has taken them.
+bool entregar(Mesa &mesa, Lado &lado, const QByteArray &bytes, qsizetype trozo)
+{
+    Pseudoterminal &pty = &lado == &mesa.a ? mesa.cable.a : mesa.cable.b;
+    for (qsizetype i = 0; i < bytes.size(); i += trozo) {
+        pty.escribir(bytes.mid(i, trozo));
+        if (!mesa.siguienteEvento(lado))
+            return false;
+    }
+    return true;
+}
+
+// A player presses a button with the die set to roll `tirada`; what it
+// sends stays on the cable.
+bool pulsar(Mesa &mesa, Lado &lado, BotonComando *boton, int tirada)
+{
+    lado.tiradas = {tirada};
+    return mesa.pulsar(lado, boton);
+}
+
+// Carries what `desde` has sent to the other side, all at once.
+bool llevar(Mesa &mesa, Lado &desde)
+{
+    return entregar(mesa, mesa.otro(desde), enviadoPor(mesa, desde), Mesa::todo);
+}
+
+// Both windows agree on who starts: one offers "Tirar Dado", the other
+// nothing, and their messages mirror each other.
+void comprobarDecididoEnEspejo(Mesa &mesa)
+{
+    Lado &a = mesa.a;
+    Lado &b = mesa.b;
+    QCOMPARE(a->juegoIniciado, Entero16(1));
+    QCOMPARE(b->juegoIniciado, Entero16(1));
+    QVERIFY(a->Label2->text() != b->Label2->text());
+    QVERIFY(ofrece(a->cmdTirar1) != ofrece(b->cmdTirar1));
+}
+
+} // namespace
+
+class PruebaDesfase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A presses "Turno" and does not read for a while (a box open). B gets
+    // A's roll, rolls, and at once rolls again: its first move after
+    // rolling higher, or its second "Turno" after a tie. Both rolls wait
+    // on the line and A reads them together, or a byte at a time: each is
+    // taken as if it had come alone.
+    void tiradasLeidasJuntas_data()
+    {
+        QTest::addColumn<int>("tiradaA");
+        QTest::addColumn<int>("tiradaB");
+        QTest::addColumn<int>("segundaB");
+        QTest::addColumn<qsizetype>("trozo");
+        for (qsizetype trozo : {Mesa::todo, qsizetype(1), qsizetype(3)}) {
+            const QString como = trozo == Mesa::todo ? QStringLiteral("together")
+                                                     : QStringLiteral("in pieces of %1").arg(trozo);
+            QTest::addRow("higher roll, then its first move, %s", qPrintable(como)) << 3 << 6 << 2 << trozo;
+            QTest::addRow("a tie, then Turno again, %s", qPrintable(como)) << 4 << 4 << 2 << trozo;
+        }
+    }
+
+    void tiradasLeidasJuntas()
+    {
+        QFETCH(int, tiradaA);
+        QFETCH(int, tiradaB);
+        QFETCH(int, segundaB);
+        QFETCH(qsizetype, trozo);
+        Mesa mesa(1, 2);
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        QVERIFY(pulsar(mesa, a, a->cmdturno, tiradaA));
+        QVERIFY(llevar(mesa, a));
+        QVERIFY(pulsar(mesa, b, b->cmdturno, tiradaB));
+        const bool empate = tiradaA == tiradaB;
+        QCOMPARE(b->Label2->text(), empate ? QStringLiteral("Volver a tirar") : QStringLiteral("Comienza la Ficha1"));
+        QVERIFY(pulsar(mesa, b, empate ? b->cmdturno : b->cmdTirar1, segundaB));
+
+        const QByteArray juntas = enviadoPor(mesa, b);
+        QCOMPARE(juntas, QByteArray(" ") + QByteArray::number(tiradaB) + " " + QByteArray::number(segundaB));
+        QVERIFY(entregar(mesa, a, juntas, trozo));
+        QCOMPARE(a->lblRecibe->text(), QLatin1Char(' ') + QString::number(segundaB));
+        if (empate) {
+            // A tied as B did, and B's new roll stands as B's roll of the
+            // new attempt: A's "Turno" decides at once, and B agrees.
+            QCOMPARE(a->Label2->text(), QStringLiteral("Volver a tirar"));
+            QCOMPARE(a->estadoTurno, turnoUnaTirada);
+            QVERIFY(ofrece(a->cmdturno));
+            QVERIFY(pulsar(mesa, a, a->cmdturno, 5));
+            QVERIFY(llevar(mesa, a));
+            comprobarDecididoEnEspejo(mesa);
+            QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha1"));
+            return;
+        }
+        // A knows that B starts, and token 2 walks B's first move.
+        QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+        QCOMPARE(a->dadoFicha2, Entero16(segundaB));
+        QVERIFY(a->Timer2.Enabled());
+        QVERIFY(mesa.caminar(b, a));
+        QCOMPARE(tableroPropio(a), tableroDelOtro(b));
+        QVERIFY(ofrece(a->cmdTirar1));
+        QVERIFY(!ofrece(b->cmdTirar1));
+    }
+
+    // Line noise during the turn order is no roll: shown, perhaps, but it
+    // neither stands as the other side's roll nor starts a comparison, nor
+    // drops the roll already in; nor does an event with nothing received.
+    // Whatever came, the turn is decided by the two real rolls, the same on
+    // both sides.
+    void ruidoAlDecidir_data()
+    {
+        QTest::addColumn<QByteArray>("ruido"); // empty: an event with nothing received
+        QTest::addColumn<int>("momento");      // 0 before anything, 1 after A rolled, 2 after B's roll came
+        const QList<QPair<const char *, QByteArray>> ruidos{
+            {"NUL", QByteArray(1, '\0')}, {"0xFF", QByteArray(1, '\xff')}, {"x", QByteArray("x")},
+            {"a number that is no roll", QByteArray(" 34")}, {"nothing received", QByteArray()}};
+        const char *momentos[] = {"before anybody rolled", "after A rolled", "after B's roll came"};
+        for (const auto &[nombre, bytes] : ruidos)
+            for (int momento = 0; momento < 3; ++momento)
+                QTest::addRow("%s %s", nombre, momentos[momento]) << bytes << momento;
+    }
+
+    void ruidoAlDecidir()
+    {
+        QFETCH(QByteArray, ruido);
+        QFETCH(int, momento);
+        Mesa mesa(1, 2);
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        const auto llegaRuido = [&] {
+            if (ruido.isEmpty()) {
+                a->Comm1_OnComm();
+                return true;
+            }
+            return entregar(mesa, a, ruido, Mesa::todo);
+        };
+
+        if (momento == 0)
+            QVERIFY(llegaRuido());
+        if (momento == 2) {
+            QVERIFY(pulsar(mesa, b, b->cmdturno, 2));
+            QVERIFY(llevar(mesa, b));
+        }
+        QVERIFY(pulsar(mesa, a, a->cmdturno, 5));
+        if (momento == 1)
+            QVERIFY(llegaRuido());
+        if (momento == 2) {
+            // B's roll was in, so A's "Turno" decided; noise now changes nothing.
+            QVERIFY(llegaRuido());
+        } else {
+            QCOMPARE(a->Label2->text(), QString());
+            QCOMPARE(a->estadoTurno, turnoUnaTirada);
+            QCOMPARE(a->juegoIniciado, Entero16(0));
+            QVERIFY(pulsar(mesa, b, b->cmdturno, 2));
+            QVERIFY(llevar(mesa, b));
+        }
+        QVERIFY(llevar(mesa, a));
+        comprobarDecididoEnEspejo(mesa);
+        QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha1"));
+        QCOMPARE(a.codigoFin, -1);
+    }
+
+    // B presses "Turno", then "Nuevo", then "Turno" again before A has
+    // rolled: B's second roll replaces its first on A, and A compares its
+    // own roll with that one, read alone or together with the first.
+    void elOtroEmpiezaDeNuevo_data()
+    {
+        QTest::addColumn<bool>("juntas");
+        QTest::newRow("each roll read alone") << false;
+        QTest::newRow("both rolls read together") << true;
+    }
+
+    void elOtroEmpiezaDeNuevo()
+    {
+        QFETCH(bool, juntas);
+        Mesa mesa(1, 2);
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        QVERIFY(pulsar(mesa, b, b->cmdturno, 3));
+        if (!juntas)
+            QVERIFY(llevar(mesa, b));
+        b->mnuJuego_Nuevo->trigger();
+        QVERIFY(pulsar(mesa, b, b->cmdturno, 6));
+        QVERIFY(llevar(mesa, b));
+        QCOMPARE(a->Label2->text(), QString());
+        QCOMPARE(a->estadoTurno, turnoUnaTirada);
+        QCOMPARE(a->dadoFicha2, Entero16(6));
+
+        QVERIFY(pulsar(mesa, a, a->cmdturno, 4));
+        QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+        QVERIFY(llevar(mesa, a));
+        comprobarDecididoEnEspejo(mesa);
+    }
+};
+
+QTEST_MAIN(PruebaDesfase)
+#include "tst_desfase.moc"
