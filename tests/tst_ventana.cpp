@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <cmath>
+
 class PruebaVentana : public QObject
 {
     Q_OBJECT
@@ -212,10 +214,22 @@ private slots:
         }
     }
 
-    void cadaFichaCaeEnSuCasilla()
+    // A token stands wholly inside its square's cell, clear of the grid
+    // lines, at every screen density: Qt scales the window's pixels, and the
+    // picture is drawn at the screen's own density. Checked in device pixels,
+    // with the button on the pixel where the window puts it and the geometry
+    // that draws the picture.
+    void cadaFichaCabeEnSuCasilla_data()
     {
-        // Checked with the geometry that draws the picture and the pixel on
-        // which the window puts the button.
+        QTest::addColumn<qreal>("densidad");
+        QTest::newRow("96 dpi") << 1.0;
+        QTest::newRow("144 dpi") << 1.5;
+        QTest::newRow("192 dpi") << 2.0;
+    }
+
+    void cadaFichaCabeEnSuCasilla()
+    {
+        QFETCH(qreal, densidad);
         Pseudoterminal pty;
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
@@ -224,13 +238,25 @@ private slots:
             w.cmdFicha1->setTop(w.coordY(n));
             const QPointF esquina = w.cmdFicha1->pos() - w.Image->pos();
             QCOMPARE(esquina, esquinaFicha(n));
+            // Every device pixel the button touches...
+            const QRect ficha = QRectF(esquina * densidad, QSizeF(w.cmdFicha1->size()) * densidad).toAlignedRect();
+            // ...lies wholly inside the cell's grid lines, one logical pixel wide.
             const QRectF celda = celdaCasilla(n);
+            const QRectF dentro(celda.topLeft() * densidad + QPointF(densidad, densidad) / 2,
+                                celda.bottomRight() * densidad - QPointF(densidad, densidad) / 2);
+            const QRect pixelesDentro(QPoint(int(std::ceil(dentro.left())), int(std::ceil(dentro.top()))),
+                                      QPoint(int(std::floor(dentro.right())) - 1, int(std::floor(dentro.bottom())) - 1));
+            QVERIFY2(pixelesDentro.contains(ficha),
+                     qPrintable(QStringLiteral("square %1: token %2,%3 to %4,%5, cell %6,%7 to %8,%9")
+                                    .arg(n)
+                                    .arg(ficha.left()).arg(ficha.top()).arg(ficha.right()).arg(ficha.bottom())
+                                    .arg(pixelesDentro.left()).arg(pixelesDentro.top())
+                                    .arg(pixelesDentro.right()).arg(pixelesDentro.bottom())));
+            // Its corner in the cell's upper right quarter, leaving the left
+            // part to the number and to the ends of snakes and ladders.
             const QRectF cuartoSuperiorDerecho(celda.center().x(), celda.top(), celda.width() / 2, celda.height() / 2);
             QVERIFY2(cuartoSuperiorDerecho.contains(esquina), qPrintable(QStringLiteral("square %1").arg(n)));
         }
-        // The grid's corners where the picture puts them.
-        QCOMPARE(celdaCasilla(92).topLeft(), QPointF(22, 49));
-        QCOMPARE(celdaCasilla(1).right(), 22 + 13 * 40.0);
     }
 
     void laImagenSeDibuja()
@@ -241,6 +267,10 @@ private slots:
             // A square's cell and the title band differ: something is drawn.
             const QPointF enCelda = celdaCasilla(50).center() * proporcion;
             QVERIFY(imagen.pixel(enCelda.toPoint()) != imagen.pixel(QPoint(5, 5) * proporcion));
+            // The grid line between squares 80 and 81, where nothing crosses
+            // it, lies where the cells' geometry says, sharp on whole pixels.
+            const QPointF enLinea = QPointF(celdaCasilla(81).right(), celdaCasilla(81).center().y()) * proporcion;
+            QCOMPARE(QColor(imagen.pixel(int(enLinea.x() - 0.5), int(enLinea.y()))), QColor(120, 80, 40));
         }
     }
 
