@@ -5,10 +5,12 @@
 #include "apoyo/lado.h"
 #include "apoyo/pseudoterminal.h"
 #include "ui/imagentablero.h"
+#include "ui/traduccion.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTranslator>
 
 #include <cmath>
 
@@ -288,6 +290,38 @@ private slots:
         const QImage imagen = imagenTablero(1.0);
         const QPoint enImagen = celdaCasilla(40).topLeft().toPoint() + QPoint(5, 30);
         QCOMPARE(vista.pixel(enImagen + w.Image->pos()), imagen.pixel(enImagen));
+    }
+
+    // Qt's own texts speak Spanish with the game: the play-again box offers
+    // "Aceptar" and "Cancelar". Without Qt's Spanish translation installed
+    // the game still works, in Qt's English.
+    void lasCajasHablanEspanol()
+    {
+        if (!traducirTextosDeQt(*QCoreApplication::instance()))
+            QSKIP("Qt's Spanish translation (qtbase_es.qm, Debian package qt6-translations-l10n) is not installed");
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Ok});
+        // Token 1 rolls a 3 from square 97 and wins.
+        w.dadoFicha1 = 3;
+        w.contador1 = 1;
+        w.Timer1.setEnabled(true);
+        for (int tick = 0; tick < 3; ++tick)
+            w.Timer1.disparar();
+        for (QTranslator *traductor : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(traductor);
+            delete traductor;
+        }
+
+        QCOMPARE(jugador.vistas.size(), 2);
+        QCOMPARE(jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 1"));
+        QCOMPARE(jugador.vistas[0].textosBotones, QStringList{QStringLiteral("Aceptar")});
+        QCOMPARE(jugador.vistas[1].texto, QStringLiteral("quieres volver a jugar"));
+        QStringList botones = jugador.vistas[1].textosBotones;
+        botones.sort();
+        QCOMPARE(botones, (QStringList{QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
+        QCOMPARE(lado.codigoFin, -1); // a new game started
     }
 
     void unErrorDeEjecucionTerminaElPrograma()

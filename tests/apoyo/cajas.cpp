@@ -43,6 +43,8 @@ void RespondedorCajas::mirar()
     vista.texto = caja->property("textoOriginal").toString();
     vista.icono = caja->icon();
     vista.botones = caja->standardButtons();
+    for (QAbstractButton *boton : caja->buttons())
+        vista.textosBotones << boton->text();
     vistas << vista;
 
     QPointer<QMessageBox> viva(caja);
