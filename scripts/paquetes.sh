@@ -24,8 +24,9 @@ instalar_paquetes() {
 
 # What building and running the game needs; qt6-translations-l10n gives Qt's
 # own texts, such as the message boxes' buttons, in Spanish.
+# x11-utils (xprop, xdpyinfo) tells play.sh the screen's size.
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
-                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat)
+                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils)
 
 # What the tests need on top: the validators of the desktop entry and the
 # AppStream metadata, and help2man for the manual page that is installed.
