@@ -144,32 +144,36 @@ void pintarSerpiente(QPainter &pintor, const Atajo &serpiente, int numero)
         centro << eje.pointAt(t) + normal * (amplitud * std::sin(pi * mediasOndas * t));
     }
     auto anchura = [](qreal t) { return 4.6 * (1 - t) + 0.6 * t; };
-    QPolygonF izquierdo;
-    QPolygonF derecho;
-    for (int i = 0; i <= tramos; ++i) {
-        const QPointF antes = centro[std::max(0, i - 1)];
-        const QPointF despues = centro[std::min(tramos, i + 1)];
-        QLineF direccion(antes, despues);
+    // Across the body at step i, to each side: half the width plus `borde`.
+    auto travesano = [&](int i, qreal borde) {
+        const QLineF direccion(centro[std::max(0, i - 1)], centro[std::min(tramos, i + 1)]);
         const QLineF perpendicular = direccion.normalVector().unitVector();
-        const QPointF lado = (perpendicular.p2() - perpendicular.p1()) * anchura(qreal(i) / tramos);
-        izquierdo << centro[i] + lado;
-        derecho.prepend(centro[i] - lado);
-    }
-    QPainterPath cuerpo;
-    cuerpo.addPolygon(izquierdo + derecho);
-    cuerpo.closeSubpath();
-    pintor.setPen(QPen(color.darker(170), 1.2));
+        return (perpendicular.p2() - perpendicular.p1()) * (anchura(qreal(i) / tramos) + borde);
+    };
+    // The outline is a slightly wider body in a darker colour under the
+    // body: two fills cost a fraction of stroking the outline.
+    auto silueta = [&](qreal borde) {
+        QPolygonF contorno;
+        for (int i = 0; i <= tramos; ++i)
+            contorno << centro[i] + travesano(i, borde);
+        for (int i = tramos; i >= 0; --i)
+            contorno << centro[i] - travesano(i, borde);
+        return contorno;
+    };
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(color.darker(170));
+    pintor.drawPolygon(silueta(0.6));
     pintor.setBrush(color);
-    pintor.drawPath(cuerpo);
+    pintor.drawPolygon(silueta(0));
 
     // Bands across the body.
-    pintor.setPen(QPen(color.darker(135), 1.6, Qt::SolidLine, Qt::FlatCap));
+    QList<QLineF> bandas;
     for (int i = 4; i < tramos - 2; i += 3) {
-        const QLineF direccion(centro[i - 1], centro[i + 1]);
-        const QLineF perpendicular = direccion.normalVector().unitVector();
-        const QPointF lado = (perpendicular.p2() - perpendicular.p1()) * (anchura(qreal(i) / tramos) - 0.8);
-        pintor.drawLine(centro[i] + lado, centro[i] - lado);
+        const QPointF lado = travesano(i, -0.8);
+        bandas << QLineF(centro[i] + lado, centro[i] - lado);
     }
+    pintor.setPen(QPen(color.darker(135), 1.6, Qt::SolidLine, Qt::FlatCap));
+    pintor.drawLines(bandas);
 
     // The head, pointing away from the body, over the body's start.
     const QLineF inicio(centro[0], centro[2]);
