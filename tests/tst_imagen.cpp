@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QTextItem>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // One shape as drawn, in picture pixels.
