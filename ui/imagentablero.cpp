@@ -142,7 +142,7 @@ void pintarSerpiente(QPainter &pintor, const Atajo &serpiente, int numero)
         const qreal t = qreal(i) / tramos;
         centro << eje.pointAt(t) + normal * (amplitud * std::sin(pi * mediasOndas * t));
     }
-    auto anchura = [](qreal t) { return 4.6 * (1 - t) + 0.6 * t; };
+    auto anchura = [](qreal t) { return 4.6 * (1 - t) + 1.3 * t; };
     // Across the body at step i, to each side: half the width plus `borde`.
     auto travesano = [&](int i, qreal borde) {
         const QLineF direccion(centro[std::max(0, i - 1)], centro[std::min(tramos, i + 1)]);
