@@ -1,7 +1,9 @@
 #include "ui/frmserpientes.h"
+#include "ui/traduccion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -66,8 +68,34 @@ void nombrarAplicacion()
     QCoreApplication::setApplicationVersion(QStringLiteral(SERPIENTES_VERSION));
 }
 
-// No display: --help and --version still answer; anything else is told why
-// no window can open.
+// The command line without the options that Qt's window system takes for
+// itself (-geometry +0+0, -style fusion, -reverse, ...), which only a
+// graphical application removes.
+QStringList sinOpcionesDeQt(QStringList argumentos)
+{
+    static const QStringList conValor{"platform", "platformpluginpath", "platformtheme", "plugin",
+                                      "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                      "style", "stylesheet", "display", "geometry", "title", "name"};
+    static const QStringList sinValor{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList quedan;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        const QString &argumento = argumentos[i];
+        if (i == 0 || !argumento.startsWith(QLatin1Char('-'))) {
+            quedan << argumento;
+            continue;
+        }
+        const int guiones = argumento.startsWith(QLatin1String("--")) ? 2 : 1;
+        const QString nombre = argumento.mid(guiones).section(QLatin1Char('='), 0, 0);
+        if (conValor.contains(nombre) && !argumento.contains(QLatin1Char('=')))
+            ++i; // and its value
+        else if (!conValor.contains(nombre) && !sinValor.contains(nombre))
+            quedan << argumento;
+    }
+    return quedan;
+}
+
+// No display: --help and --version still answer, a bad option is told as
+// such, and anything else is told why no window can open.
 int sinPantalla(int argc, char *argv[])
 {
     QCoreApplication aplicacion(argc, argv);
@@ -75,8 +103,11 @@ int sinPantalla(int argc, char *argv[])
     QCommandLineParser opciones;
     const QCommandLineOption puerto = opcionPuerto();
     definirOpciones(opciones, puerto);
-    // Window-system options such as -geometry are unknown here; ignore them.
-    opciones.parse(QCoreApplication::arguments());
+    if (!opciones.parse(sinOpcionesDeQt(QCoreApplication::arguments()))) {
+        std::fprintf(stderr, "serpientes: %s\nTry 'serpientes --help' for the options.\n",
+                     qPrintable(opciones.errorText()));
+        return 1;
+    }
     if (opciones.isSet(QStringLiteral("help")))
         opciones.showHelp(0);
     if (opciones.isSet(QStringLiteral("version")))
@@ -85,6 +116,19 @@ int sinPantalla(int argc, char *argv[])
                "Run it from a desktop session, over ssh -X, or under xvfb-run.\n",
                stderr);
     return 1;
+}
+
+// What the desktop shows of the game: its icon, the name of its desktop
+// entry (by which Wayland desktops match the window to the entry), and Qt's
+// own texts, such as the message boxes' buttons, in Spanish.
+void presentarAplicacion(QApplication &aplicacion)
+{
+    QIcon icono;
+    for (const int lado : {32, 64, 128})
+        icono.addFile(QStringLiteral(":/icono/serpientes-%1.png").arg(lado), QSize(lado, lado));
+    QApplication::setWindowIcon(icono);
+    QGuiApplication::setDesktopFileName(QStringLiteral(SERPIENTES_ID));
+    traducirTextosDeQt(aplicacion);
 }
 
 } // namespace
@@ -101,6 +145,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption puerto = opcionPuerto();
     definirOpciones(opciones, puerto);
     opciones.process(aplicacion);
+    presentarAplicacion(aplicacion);
 
     OpcionesVentana ajustes;
     ajustes.dispositivo = opciones.value(puerto);

@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/paquetes.sh
+source scripts/colocacion.sh
 
 construccion=${SERPIENTES_BUILD_DIR:-build}
 programa="$construccion/serpientes"
@@ -92,6 +93,14 @@ abrir_ventana() { # device, then options for Qt
     ventanas+=($!)
 }
 
+# Says why, when a window aborted: it could not reach the display.
+sin_pantalla_si_aborto() { # exit status
+    if [ "$1" -eq 134 ]; then
+        echo "play.sh: no window could open on display '${DISPLAY:-${WAYLAND_DISPLAY:-}}':" \
+            "is it running, and may you use it?" >&2
+    fi
+}
+
 # Waits for every window; a window that aborted could not reach the display.
 esperar_ventanas() {
     local pid estado peor=0
@@ -100,10 +109,7 @@ esperar_ventanas() {
         wait "$pid" || estado=$?
         [ "$estado" -eq 0 ] || peor=$estado
     done
-    if [ "$peor" -eq 134 ]; then
-        echo "play.sh: no window could open on display '${DISPLAY:-${WAYLAND_DISPLAY:-}}':" \
-            "is it running, and may you use it?" >&2
-    fi
+    sin_pantalla_si_aborto "$peor"
     return "$peor"
 }
 
@@ -133,9 +139,33 @@ if [ ! -e "$cable/a" ] || [ ! -e "$cable/b" ]; then
 fi
 
 echo "Serpientes y Escaleras: two windows joined by a virtual serial cable ($cable/a <-> $cable/b);" \
-    "close both windows or press Ctrl+C to stop."
-abrir_ventana "$cable/a" -geometry +0+0
-abrir_ventana "$cable/b" -geometry +800+0
+    "closing one window ends both; Ctrl+C stops them."
+read -r lugar_a lugar_b < <(posiciones_ventanas)
+abrir_ventana "$cable/a" -geometry "$lugar_a"
+abrir_ventana "$cable/b" -geometry "$lugar_b"
+
+# When one window ends, the cable goes with it, as if it were pulled out: the
+# other window reports the lost link instead of waiting for rolls that can
+# no longer come, and ends when its player has read that. The first window's
+# end is what the script reports; the other's lost link is expected.
+sigue() { kill -0 "$1" 2>/dev/null; }
+while sigue "${ventanas[0]}" && sigue "${ventanas[1]}"; do
+    sleep 0.2
+done
+primera=${ventanas[0]}
+sigue "$primera" && primera=${ventanas[1]}
 estado=0
-esperar_ventanas || estado=$?
+wait "$primera" || estado=$?
+kill "$socat_pid" 2>/dev/null || true
+wait "$socat_pid" 2>/dev/null || true
+socat_pid=
+quedan=()
+for pid in "${ventanas[@]}"; do
+    [ "$pid" = "$primera" ] || quedan+=("$pid")
+done
+ventanas=("${quedan[@]}")
+sin_pantalla_si_aborto "$estado"
+otra=0
+esperar_ventanas || otra=$?
+[ "$otra" -le 1 ] || [ "$estado" -ne 0 ] || estado=$otra
 exit "$estado"

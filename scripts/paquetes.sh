@@ -22,9 +22,15 @@ instalar_paquetes() {
     DEBIAN_FRONTEND=noninteractive "${como_root[@]}" apt-get install -y -qq --no-install-recommends "${faltan[@]}"
 }
 
-# What building and running the game needs.
+# What building and running the game needs; qt6-translations-l10n gives Qt's
+# own texts, such as the message boxes' buttons, in Spanish.
+# x11-utils (xprop, xdpyinfo) tells play.sh the screen's size.
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
-                libgl-dev qt6-qpa-plugins socat)
+                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils)
+
+# What the tests need on top: the validators of the desktop entry and the
+# AppStream metadata, and help2man for the manual page that is installed.
+PAQUETES_PRUEBAS=(appstream desktop-file-utils help2man)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.
@@ -33,3 +39,6 @@ PAQUETES_FUZZ=(clang libclang-rt-14-dev)
 # What scripts/capturas.sh needs on top: a virtual X display, a way to press
 # the window's buttons, and a way to take the pictures.
 PAQUETES_CAPTURAS=(xvfb xdotool imagemagick)
+
+# What scripts/icono.sh needs: an SVG renderer for the window's icon.
+PAQUETES_ICONO=(librsvg2-bin)

@@ -180,6 +180,49 @@ private slots:
             QVERIFY(otroPrograma.isOpen());
     }
 
+    // The reason in Spanish for each way a port fails to open, with the
+    // system's own text kept in brackets for a bug report, and the dialout
+    // advice only where a permission may be missing.
+    void razonDelPuertoEnEspanol_data()
+    {
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("sistema");
+        QTest::addColumn<QString>("porQue");
+        QTest::addColumn<bool>("consejoDialout");
+        QTest::newRow("missing") << int(QSerialPort::DeviceNotFoundError) << "No such file or directory"
+                                 << "el dispositivo no existe" << false;
+        QTest::newRow("no permission") << int(QSerialPort::PermissionError) << "Permission denied"
+                                       << "no tiene permiso para usarlo" << true;
+        QTest::newRow("busy") << int(QSerialPort::PermissionError) << "Device or resource busy"
+                              << "otro programa lo está usando" << false;
+        QTest::newRow("locked") << int(QSerialPort::PermissionError) << "Permission error while locking the device"
+                                << "otro programa lo está usando" << false;
+        QTest::newRow("permission, unknown words") << int(QSerialPort::PermissionError) << "Permiso denegado"
+                                                   << "no tiene permiso para usarlo, o otro programa lo está usando"
+                                                   << true;
+        QTest::newRow("not a serial port") << int(QSerialPort::UnsupportedOperationError)
+                                           << "Inappropriate ioctl for device" << "no es un puerto serie" << false;
+        QTest::newRow("already open") << int(QSerialPort::OpenError) << "Device is already open"
+                                      << "ya está abierto" << false;
+        QTest::newRow("anything else") << int(QSerialPort::UnknownError) << "Input/output error"
+                                       << "el sistema no permitió abrirlo" << false;
+    }
+
+    void razonDelPuertoEnEspanol()
+    {
+        QFETCH(int, codigo);
+        QFETCH(QString, sistema);
+        QFETCH(QString, porQue);
+        QFETCH(bool, consejoDialout);
+        const QString texto = mensajeErrorPuerto(QStringLiteral("/dev/ttyUSB0"), QSerialPort::SerialPortError(codigo),
+                                                 sistema, {QStringLiteral("/dev/ttyS0")});
+        QVERIFY2(texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie /dev/ttyUSB0: %1 (%2).\n")
+                                      .arg(porQue, sistema)),
+                 qPrintable(texto));
+        QCOMPARE(texto.contains(QStringLiteral("grupo dialout")), consejoDialout);
+        QVERIFY(texto.contains(QStringLiteral("Puertos serie de este equipo: /dev/ttyS0.")));
+    }
+
     // The real program: it prints the message on stderr at once and then
     // waits, without using the processor, at the modal box for a player to
     // read and close it. With no player at all (Qt's offscreen platform)

@@ -4,11 +4,15 @@
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
 #include "ui/imagentablero.h"
+#include "ui/traduccion.h"
 
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTranslator>
+
+#include <cmath>
 
 class PruebaVentana : public QObject
 {
@@ -211,10 +215,22 @@ private slots:
         }
     }
 
-    void cadaFichaCaeEnSuCasilla()
+    // A token stands wholly inside its square's cell, clear of the grid
+    // lines, at every screen density: Qt scales the window's pixels, and the
+    // picture is drawn at the screen's own density. Checked in device pixels,
+    // with the button on the pixel where the window puts it and the geometry
+    // that draws the picture.
+    void cadaFichaCabeEnSuCasilla_data()
     {
-        // Checked with the geometry that draws the picture and the pixel on
-        // which the window puts the button.
+        QTest::addColumn<qreal>("densidad");
+        QTest::newRow("96 dpi") << 1.0;
+        QTest::newRow("144 dpi") << 1.5;
+        QTest::newRow("192 dpi") << 2.0;
+    }
+
+    void cadaFichaCabeEnSuCasilla()
+    {
+        QFETCH(qreal, densidad);
         Pseudoterminal pty;
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
@@ -223,13 +239,25 @@ private slots:
             w.cmdFicha1->setTop(w.coordY(n));
             const QPointF esquina = w.cmdFicha1->pos() - w.Image->pos();
             QCOMPARE(esquina, esquinaFicha(n));
+            // Every device pixel the button touches...
+            const QRect ficha = QRectF(esquina * densidad, QSizeF(w.cmdFicha1->size()) * densidad).toAlignedRect();
+            // ...lies wholly inside the cell's grid lines, one logical pixel wide.
             const QRectF celda = celdaCasilla(n);
+            const QRectF dentro(celda.topLeft() * densidad + QPointF(densidad, densidad) / 2,
+                                celda.bottomRight() * densidad - QPointF(densidad, densidad) / 2);
+            const QRect pixelesDentro(QPoint(int(std::ceil(dentro.left())), int(std::ceil(dentro.top()))),
+                                      QPoint(int(std::floor(dentro.right())) - 1, int(std::floor(dentro.bottom())) - 1));
+            QVERIFY2(pixelesDentro.contains(ficha),
+                     qPrintable(QStringLiteral("square %1: token %2,%3 to %4,%5, cell %6,%7 to %8,%9")
+                                    .arg(n)
+                                    .arg(ficha.left()).arg(ficha.top()).arg(ficha.right()).arg(ficha.bottom())
+                                    .arg(pixelesDentro.left()).arg(pixelesDentro.top())
+                                    .arg(pixelesDentro.right()).arg(pixelesDentro.bottom())));
+            // Its corner in the cell's upper right quarter, leaving the left
+            // part to the number and to the ends of snakes and ladders.
             const QRectF cuartoSuperiorDerecho(celda.center().x(), celda.top(), celda.width() / 2, celda.height() / 2);
             QVERIFY2(cuartoSuperiorDerecho.contains(esquina), qPrintable(QStringLiteral("square %1").arg(n)));
         }
-        // The grid's corners where the picture puts them.
-        QCOMPARE(celdaCasilla(92).topLeft(), QPointF(22, 49));
-        QCOMPARE(celdaCasilla(1).right(), 22 + 13 * 40.0);
     }
 
     void laImagenSeDibuja()
@@ -240,6 +268,10 @@ private slots:
             // A square's cell and the title band differ: something is drawn.
             const QPointF enCelda = celdaCasilla(50).center() * proporcion;
             QVERIFY(imagen.pixel(enCelda.toPoint()) != imagen.pixel(QPoint(5, 5) * proporcion));
+            // The grid line between squares 80 and 81, where nothing crosses
+            // it, lies where the cells' geometry says, sharp on whole pixels.
+            const QPointF enLinea = QPointF(celdaCasilla(81).right(), celdaCasilla(81).center().y()) * proporcion;
+            QCOMPARE(QColor(imagen.pixel(int(enLinea.x() - 0.5), int(enLinea.y()))), QColor(120, 80, 40));
         }
     }
 
@@ -257,6 +289,38 @@ private slots:
         const QImage imagen = imagenTablero(1.0);
         const QPoint enImagen = celdaCasilla(40).topLeft().toPoint() + QPoint(5, 30);
         QCOMPARE(vista.pixel(enImagen + w.Image->pos()), imagen.pixel(enImagen));
+    }
+
+    // Qt's own texts speak Spanish with the game: the play-again box offers
+    // "Aceptar" and "Cancelar". Without Qt's Spanish translation installed
+    // the game still works, in Qt's English.
+    void lasCajasHablanEspanol()
+    {
+        if (!traducirTextosDeQt(*QCoreApplication::instance()))
+            QSKIP("Qt's Spanish translation (qtbase_es.qm, Debian package qt6-translations-l10n) is not installed");
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Ok});
+        // Token 1 rolls a 3 from square 97 and wins.
+        w.dadoFicha1 = 3;
+        w.contador1 = 1;
+        w.Timer1.setEnabled(true);
+        for (int tick = 0; tick < 3; ++tick)
+            w.Timer1.disparar();
+        for (QTranslator *traductor : QCoreApplication::instance()->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(traductor);
+            delete traductor;
+        }
+
+        QCOMPARE(jugador.vistas.size(), 2);
+        QCOMPARE(jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 1"));
+        QCOMPARE(jugador.vistas[0].textosBotones, QStringList{QStringLiteral("Aceptar")});
+        QCOMPARE(jugador.vistas[1].texto, QStringLiteral("quieres volver a jugar"));
+        QStringList botones = jugador.vistas[1].textosBotones;
+        botones.sort();
+        QCOMPARE(botones, (QStringList{QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
+        QCOMPARE(lado.codigoFin, -1); // a new game started
     }
 
     void unErrorDeEjecucionTerminaElPrograma()

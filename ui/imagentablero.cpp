@@ -3,25 +3,22 @@
 #include "../game/tablero.h"
 #include "controles.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr qreal ladoCelda = qreal(pasoTablero) / twipsPorPixel; // 40 pixels
+constexpr qreal pi = 3.14159265358979323846;
 
-qreal pixelX(int twips)
-{
-    return qreal(twips - izquierdaImagen) / twipsPorPixel;
-}
-
-qreal pixelY(int twips)
-{
-    return qreal(twips - arribaImagen) / twipsPorPixel;
-}
+const QColor colorLinea(120, 80, 40);
+const QColor colorMaderaOscura(105, 60, 22);
+const QColor colorMaderaClara(176, 120, 58);
 
 QRectF rejilla()
 {
@@ -30,11 +27,12 @@ QRectF rejilla()
     return primera.united(ultima);
 }
 
-QPointF centro(int n)
+// Where a snake or a ladder ends in a square: the cell's lower left part,
+// which neither the number (top left) nor a token (right) covers.
+QPointF extremo(int n)
 {
     const QRectF celda = celdaCasilla(n);
-    // The left part of a cell stays clear of a token standing on it.
-    return {celda.left() + celda.width() * 0.4, celda.center().y()};
+    return {celda.left() + 10.5, celda.top() + 26};
 }
 
 QColor colorCelda(int n)
@@ -46,16 +44,17 @@ QColor colorCelda(int n)
 
 void pintarCasillas(QPainter &pintor)
 {
+    pintor.setPen(QPen(colorLinea, 1));
     for (int n = 1; n <= casillas; ++n) {
         const QRectF celda = celdaCasilla(n);
         pintor.fillRect(celda, colorCelda(n));
-        pintor.setPen(QPen(QColor(120, 80, 40), 1));
         pintor.drawRect(celda);
     }
 }
 
-// The numbers go over the snakes and ladders, each on a patch of its cell's
-// colour, so that none is hidden by a body or a rail that crosses it.
+// The numbers go last, over the snakes and ladders, each in its cell's top
+// left corner on a patch of the cell's colour: above a token standing there
+// and clear of every snake's and ladder's end.
 void pintarNumeros(QPainter &pintor)
 {
     QFont numero = pintor.font();
@@ -63,18 +62,21 @@ void pintarNumeros(QPainter &pintor)
     // for the picture alone, which shows in the start-up time and memory.
     numero.setPixelSize(11);
     pintor.setFont(numero);
+    const QFontMetricsF medidas(numero);
     for (int n = 1; n <= casillas; ++n) {
-        const QRectF sitio = celdaCasilla(n).adjusted(2, 0, 0, -1);
+        const QRectF celda = celdaCasilla(n);
         const QString texto = QString::number(n);
-        QColor fondo = colorCelda(n);
-        fondo.setAlpha(220);
+        // The digits' ink from its top, a pixel and a half below the grid line.
+        const QRectF tinta = medidas.tightBoundingRect(texto);
+        const QPointF base(celda.left() + 2.5 - tinta.left(), celda.top() + 1.5 - tinta.top());
         pintor.setPen(Qt::NoPen);
+        QColor fondo = colorCelda(n);
+        fondo.setAlpha(225);
         pintor.setBrush(fondo);
-        const QRectF letras = pintor.boundingRect(sitio, Qt::AlignLeft | Qt::AlignBottom, texto);
-        pintor.drawRoundedRect(letras.adjusted(-1.5, 1, 1.5, 0), 2, 2);
+        pintor.drawRoundedRect(tinta.translated(base).adjusted(-1.5, -1, 1.5, 1), 2, 2);
         pintor.setBrush(Qt::NoBrush);
         pintor.setPen(QColor(70, 40, 20));
-        pintor.drawText(sitio, Qt::AlignLeft | Qt::AlignBottom, texto);
+        pintor.drawText(base, texto);
     }
 }
 
@@ -85,53 +87,113 @@ void pintarCajaVacia(QPainter &pintor)
     const QRectF ultimaCasilla = celdaCasilla(casillas);
     const QRectF caja(ultimaCasilla.right() + 6, 8, rejilla().right() - ultimaCasilla.right() - 6,
                       ultimaCasilla.bottom() - 8);
-    pintor.setPen(QPen(QColor(120, 80, 40), 2));
+    pintor.setPen(QPen(colorLinea, 2));
     pintor.setBrush(QColor(255, 250, 235));
     pintor.drawRoundedRect(caja, 6, 6);
     pintor.setBrush(Qt::NoBrush);
 }
 
+// A wooden ladder: two rails from the foot square to the top square, with a
+// rung at each end and every 8 pixels between.
 void pintarEscalera(QPainter &pintor, const Atajo &escalera)
 {
-    const QLineF eje(centro(escalera.desde), centro(escalera.hasta));
-    QLineF normal = eje.normalVector().unitVector();
+    const QLineF eje(extremo(escalera.desde), extremo(escalera.hasta));
+    const QLineF normal = eje.normalVector().unitVector();
     const QPointF separacion = (normal.p2() - normal.p1()) * 5.5;
-    pintor.setPen(QPen(QColor(110, 62, 20), 3, Qt::SolidLine, Qt::RoundCap));
-    pintor.drawLine(eje.translated(separacion));
-    pintor.drawLine(eje.translated(-separacion));
-    const int peldanos = std::max(2, int(eje.length() / 10));
-    pintor.setPen(QPen(QColor(150, 95, 40), 2.5, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 1; i < peldanos; ++i) {
+    const int peldanos = std::max(2, int(std::lround(eje.length() / 8)));
+    pintor.setPen(QPen(colorMaderaClara, 2.2, Qt::SolidLine, Qt::FlatCap));
+    for (int i = 0; i <= peldanos; ++i) {
         const QPointF punto = eje.pointAt(qreal(i) / peldanos);
         pintor.drawLine(punto + separacion, punto - separacion);
     }
+    for (const QPointF &lado : {separacion, -separacion}) {
+        const QLineF carril = eje.translated(lado);
+        pintor.setPen(QPen(colorMaderaOscura, 3.2, Qt::SolidLine, Qt::RoundCap));
+        pintor.drawLine(carril);
+        pintor.setPen(QPen(colorMaderaClara.lighter(120), 1, Qt::SolidLine, Qt::RoundCap));
+        pintor.drawLine(carril);
+    }
 }
 
+// A snake: a body that winds from the head square to the tail square,
+// thinning to a point at the tail, with bands across it, and a head with eyes
+// and a forked tongue. Each of the nine has a colour of its own.
 void pintarSerpiente(QPainter &pintor, const Atajo &serpiente, int numero)
 {
-    static const QColor colores[] = {QColor(40, 140, 60), QColor(190, 60, 40), QColor(60, 90, 170),
-                                     QColor(130, 60, 150)};
-    const QColor color = colores[numero % 4];
-    const QPointF cabeza = centro(serpiente.desde);
-    const QPointF cola = centro(serpiente.hasta);
+    static const QColor colores[] = {
+        QColor(46, 139, 60),  QColor(200, 60, 40),   QColor(50, 90, 180),
+        QColor(140, 60, 160), QColor(215, 130, 20),  QColor(20, 130, 140),
+        QColor(170, 40, 90),  QColor(100, 120, 30),  QColor(80, 70, 160),
+    };
+    const QColor color = colores[numero % 9];
+    const QPointF cabeza = extremo(serpiente.desde);
+    const QPointF cola = extremo(serpiente.hasta);
     const QLineF eje(cabeza, cola);
-    const QLineF normal = eje.normalVector().unitVector();
-    const QPointF curva = (normal.p2() - normal.p1()) * std::min(30.0, eje.length() * 0.22);
+    const QPointF haciaCola = (eje.unitVector().p2() - eje.unitVector().p1());
+    const QPointF normal(-haciaCola.y(), haciaCola.x());
+    const qreal largo = eje.length();
+    const int mediasOndas = std::max(2, int(std::lround(largo / 50)));
+    const qreal amplitud = std::min(12.0, largo * 0.1);
 
-    QPainterPath cuerpo(cabeza);
-    cuerpo.cubicTo(eje.pointAt(0.33) + curva, eje.pointAt(0.66) - curva, cola);
-    pintor.setPen(QPen(color.darker(160), 9, Qt::SolidLine, Qt::RoundCap));
-    pintor.drawPath(cuerpo);
-    pintor.setPen(QPen(color, 6, Qt::SolidLine, Qt::RoundCap));
-    pintor.drawPath(cuerpo);
-
-    pintor.setPen(QPen(color.darker(160), 1.5));
+    // The body's middle line, and its half width along it.
+    constexpr int tramos = 48;
+    QPolygonF centro;
+    for (int i = 0; i <= tramos; ++i) {
+        const qreal t = qreal(i) / tramos;
+        centro << eje.pointAt(t) + normal * (amplitud * std::sin(pi * mediasOndas * t));
+    }
+    auto anchura = [](qreal t) { return 4.6 * (1 - t) + 1.3 * t; };
+    // Across the body at step i, to each side: half the width plus `borde`.
+    auto travesano = [&](int i, qreal borde) {
+        const QLineF direccion(centro[std::max(0, i - 1)], centro[std::min(tramos, i + 1)]);
+        const QLineF perpendicular = direccion.normalVector().unitVector();
+        return (perpendicular.p2() - perpendicular.p1()) * (anchura(qreal(i) / tramos) + borde);
+    };
+    // The outline is a slightly wider body in a darker colour under the
+    // body: two fills cost a fraction of stroking the outline.
+    auto silueta = [&](qreal borde) {
+        QPolygonF contorno;
+        for (int i = 0; i <= tramos; ++i)
+            contorno << centro[i] + travesano(i, borde);
+        for (int i = tramos; i >= 0; --i)
+            contorno << centro[i] - travesano(i, borde);
+        return contorno;
+    };
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(color.darker(170));
+    pintor.drawPolygon(silueta(0.6));
     pintor.setBrush(color);
-    pintor.drawEllipse(cabeza, 7, 6);
+    pintor.drawPolygon(silueta(0));
+
+    // Bands across the body.
+    QList<QLineF> bandas;
+    for (int i = 4; i < tramos - 2; i += 3) {
+        const QPointF lado = travesano(i, -0.8);
+        bandas << QLineF(centro[i] + lado, centro[i] - lado);
+    }
+    pintor.setPen(QPen(color.darker(135), 1.6, Qt::SolidLine, Qt::FlatCap));
+    pintor.drawLines(bandas);
+
+    // The head, pointing away from the body, over the body's start.
+    const QLineF inicio(centro[0], centro[2]);
+    pintor.save();
+    pintor.translate(cabeza);
+    pintor.rotate(-inicio.angle() + 180); // x now points out of the head
+    pintor.setPen(QPen(QColor(200, 30, 30), 1.1, Qt::SolidLine, Qt::RoundCap));
+    pintor.drawLine(QPointF(6, 0), QPointF(11, 0));
+    pintor.drawLine(QPointF(11, 0), QPointF(13, -1.8));
+    pintor.drawLine(QPointF(11, 0), QPointF(13, 1.8));
+    pintor.setPen(QPen(color.darker(170), 1.2));
+    pintor.setBrush(color);
+    pintor.drawEllipse(QPointF(0, 0), 7.5, 5.8);
     pintor.setPen(Qt::NoPen);
     pintor.setBrush(Qt::white);
-    pintor.drawEllipse(cabeza + QPointF(-2.5, -2), 1.8, 1.8);
-    pintor.drawEllipse(cabeza + QPointF(2.5, -2), 1.8, 1.8);
+    pintor.drawEllipse(QPointF(2.2, -2.6), 1.9, 1.9);
+    pintor.drawEllipse(QPointF(2.2, 2.6), 1.9, 1.9);
+    pintor.setBrush(Qt::black);
+    pintor.drawEllipse(QPointF(2.8, -2.6), 0.9, 0.9);
+    pintor.drawEllipse(QPointF(2.8, 2.6), 0.9, 0.9);
+    pintor.restore();
     pintor.setBrush(Qt::NoBrush);
 }
 
@@ -155,8 +217,7 @@ void pintarTitulo(QPainter &pintor)
 
 QRectF celdaCasilla(int n)
 {
-    return {pixelX(izquierdaCasilla(n) - margenFichaIzquierda), pixelY(arribaCasilla(n) - margenFichaArriba),
-            ladoCelda, ladoCelda};
+    return {esquinaFicha(n) - QPointF(fichaDesdeCeldaX, fichaDesdeCeldaY), QSizeF(ladoCelda, ladoCelda)};
 }
 
 QPointF esquinaFicha(int n)

@@ -17,13 +17,17 @@ constexpr int altoImagen = 400;
 constexpr int izquierdaImagen = -120; // twips
 constexpr int arribaImagen = 720;     // twips
 
-// A token on a square stands this far, in twips, from the top-left corner of
-// the square's cell: in its upper right quarter, so that it covers the
-// cell's right part and leaves its number in view.
-constexpr int margenFichaIzquierda = 390;
-constexpr int margenFichaArriba = 145;
+// A token on a square stands this far, in picture pixels, from the top-left
+// corner of the square's cell (the middle of its grid lines): in its upper
+// right quarter, the whole 17 x 25 pixel button inside the cell with a pixel
+// or two of the cell's colour around it, below the square's number and
+// right of the ends of a snake or a ladder. The half pixels put the grid
+// lines on whole pixels, so that they stay sharp.
+constexpr qreal fichaDesdeCeldaX = 20.5;
+constexpr qreal fichaDesdeCeldaY = 10.5;
 
-// The cell of square n (1..100), in picture pixels.
+// The cell of square n (1..100), in picture pixels, from the middle of its
+// grid lines on one side to the middle on the other.
 QRectF celdaCasilla(int n);
 // Where the top-left corner of a token standing on square n falls, in
 // picture pixels, with the button on the pixel where the window puts it.

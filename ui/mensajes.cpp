@@ -2,9 +2,19 @@
 
 namespace {
 
+// Qt reports a port that another program holds, by its lock file or by the
+// system's exclusive use (EBUSY), and a port that may not be used (EACCES,
+// EPERM) alike, as a permission error; the system's text tells them apart.
 bool esBloqueo(const QString &razon)
 {
-    return razon.contains(QLatin1String("lock"), Qt::CaseInsensitive);
+    return razon.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+        || razon.contains(QLatin1String("busy"), Qt::CaseInsensitive);
+}
+
+bool faltaPermiso(const QString &razon)
+{
+    return razon.contains(QLatin1String("Permission denied"), Qt::CaseInsensitive)
+        || razon.contains(QLatin1String("not permitted"), Qt::CaseInsensitive);
 }
 
 QString descripcion(QSerialPort::SerialPortError codigo, const QString &razon)
@@ -13,8 +23,11 @@ QString descripcion(QSerialPort::SerialPortError codigo, const QString &razon)
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("el dispositivo no existe");
     case QSerialPort::PermissionError:
-        return esBloqueo(razon) ? QStringLiteral("otro programa lo está usando")
-                                : QStringLiteral("no tiene permiso para usarlo, o otro programa lo está usando");
+        if (esBloqueo(razon))
+            return QStringLiteral("otro programa lo está usando");
+        if (faltaPermiso(razon))
+            return QStringLiteral("no tiene permiso para usarlo");
+        return QStringLiteral("no tiene permiso para usarlo, o otro programa lo está usando");
     case QSerialPort::OpenError:
         return QStringLiteral("ya está abierto");
     case QSerialPort::UnsupportedOperationError:

@@ -48,6 +48,8 @@ bool RespondedorCajas::eventFilter(QObject *objeto, QEvent *evento)
     vista.texto = caja->property("textoOriginal").toString();
     vista.icono = caja->icon();
     vista.botones = caja->standardButtons();
+    for (QAbstractButton *boton : caja->buttons())
+        vista.textosBotones << boton->text();
     vistas << vista;
     // Runs in the box's own event loop; dropped if the box or this player
     // goes first.

@@ -14,6 +14,7 @@ struct CajaVista
     QString texto;         // as built by the program, lines joined by CR LF
     QMessageBox::Icon icono = QMessageBox::NoIcon;
     QMessageBox::StandardButtons botones;
+    QStringList textosBotones; // as the player reads them, in the box's order
 };
 
 // Answers the program's modal message boxes as a player would, one answer
