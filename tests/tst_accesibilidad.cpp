@@ -164,6 +164,9 @@ private slots:
 
         w.mnuJuego_Nuevo->trigger();
         QCOMPARE(QApplication::focusWidget(), w.cmdturno); // after a new game
+        m.lado.tiradas = {5};
+        QTest::keyClick(w.cmdturno, Qt::Key_Return);
+        QCOMPARE(w.Label1->text(), QStringLiteral(" 5")); // Enter rolled
     }
 };
 

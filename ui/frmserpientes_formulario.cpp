@@ -106,6 +106,11 @@ void frmSerpientes::crearControles()
     cmdFicha2 = new BotonComando(QStringLiteral("2"), 8880, 6360, 255, 375, cliente);
     cmdturno = new BotonComando(QStringLiteral("Turno"), 8880, 1800, 855, 495, cliente);
 
+    // Enter plays as Space does on the two buttons of the game, which take
+    // the focus when they are offered; outside a dialog a button answers
+    // Enter only when it says so.
+    cmdturno->setAutoDefault(true);
+    cmdTirar1->setAutoDefault(true);
     cmdTirar1->setObjectName(QStringLiteral("cmdTirar1"));
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     cmdFicha1->setObjectName(QStringLiteral("cmdFicha1"));
