@@ -22,6 +22,7 @@
 
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
+#include "game/recepcion.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -57,10 +58,39 @@ frmSerpientes &ventana()
     return *banco->lado.w;
 }
 
+// The turn order as this side has decided it so far in the input: each
+// decision (a starting token, or a tie) must use a roll that this side's
+// player made in that attempt. Only "Turno" pressed before the bytes came
+// makes one; the bytes alone never can.
+struct Turno
+{
+    int tiradasPropias = 0; // rolls of this side not compared yet
+    Entero16 juegoIniciado = 0;
+    QString label2;
+};
+Turno turno;
+
+void seguirElTurno(const frmSerpientes &w)
+{
+    const QString empate = QStringLiteral("Volver a tirar");
+    const bool decidido = turno.juegoIniciado == 0 && w.juegoIniciado == 1;
+    const bool empatado = w.Label2->text() == empate && turno.label2 != empate;
+    if (decidido || empatado) {
+        if (turno.tiradasPropias == 0)
+            fallo("the turn order was decided without a roll of this side");
+        --turno.tiradasPropias;
+    }
+    turno.juegoIniciado = w.juegoIniciado;
+    turno.label2 = w.Label2->text();
+}
+
 // What must hold between any two events, whatever arrived.
 void comprobar()
 {
     frmSerpientes &w = ventana();
+    seguirElTurno(w);
+    if (!tiradasJuntas(w.lblRecibe->text()).isEmpty())
+        fallo("rolls read together were taken as one number");
     if (w.terminado())
         fallo("the program ended on what arrived from the other computer");
     if (w.Timer1.Enabled() && w.Timer2.Enabled())
@@ -172,6 +202,7 @@ void juegoNuevo(int situacion)
     w.aleatorio = 0;
     w.Label2->setText(QString());
 
+    turno = {situacion == 1 ? 1 : 0, w.juegoIniciado, w.Label2->text()};
     switch (situacion) {
     case 0:
         break;
@@ -198,6 +229,9 @@ void juegoNuevo(int situacion)
         break;
     }
     }
+    turno.juegoIniciado = w.juegoIniciado; // the set-up's own decision
+    turno.label2 = w.Label2->text();
+    (void)banco->pty.leer(); // the set-up's rolls
     comprobar();
 }
 
@@ -262,6 +296,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
             ticks(entreTrozos);
     }
     ticksHastaQuieto();
+    if (!banco->pty.leer().isEmpty())
+        fallo("the window sent a roll that its player never made");
 
     for (const CajaVista &caja : jugador->vistas)
         if (!esCajaDeVictoria(caja.texto))
