@@ -88,12 +88,96 @@ ErrorPuerto::ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortErro
 {
 }
 
+ErrorEnlacePerdido::ErrorEnlacePerdido(const QString &otroExtremo, bool porRed)
+    : ErrorEjecucion(QStringLiteral("Se perdió la conexión con el otro equipo por %1").arg(otroExtremo).toStdString())
+    , otroExtremo(otroExtremo)
+    , porRed(porRed)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Transports
+
+Transporte::~Transporte() = default;
+
+bool Transporte::escribir(const QByteArray &bytes)
+{
+    QIODevice *dispositivo = canal();
+    return dispositivo && dispositivo->write(bytes) == bytes.size();
+}
+
+void Transporte::seguir(QIODevice *dispositivo)
+{
+    connect(dispositivo, &QIODevice::readyRead, this, &Transporte::llegaron);
+    connect(dispositivo, &QIODevice::bytesWritten, this, [this, dispositivo] {
+        if (dispositivo->bytesToWrite() == 0)
+            emit vaciado();
+    });
+}
+
+TransporteSerie::TransporteSerie(QObject *parent)
+    : Transporte(parent)
+{
+    seguir(&puerto);
+    connect(&puerto, &QSerialPort::errorOccurred, this, &TransporteSerie::alFallar);
+}
+
+void TransporteSerie::abrir(const QString &dispositivo, qint64 bufferLectura)
+{
+    comprobarQueEsUnPuerto(dispositivo);
+    nombre = dispositivo;
+    puerto.setPortName(dispositivo);
+    puerto.setReadBufferSize(bufferLectura);
+    if (!puerto.open(QIODevice::ReadWrite))
+        throw ErrorPuerto(dispositivo, puerto.error(), puerto.errorString());
+}
+
+QIODevice *TransporteSerie::canal() const
+{
+    return puerto.isOpen() ? const_cast<QSerialPort *>(&puerto) : nullptr;
+}
+
+void TransporteSerie::alFallar(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || !puerto.isOpen())
+        return;
+    puerto.clearError();
+    // Fatal errors close the link; everything else (a parity error, a
+    // refused modem-control line) leaves it working.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
+        && error != QSerialPort::WriteError)
+        return;
+    puerto.close();
+    emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(nombre, false)));
+}
+
+// ---------------------------------------------------------------------------
+// The link
+
 EnlaceSerie::EnlaceSerie(QObject *parent)
     : QObject(parent)
 {
-    connect(&puerto, &QSerialPort::readyRead, this, &EnlaceSerie::alRecibir);
-    connect(&puerto, &QSerialPort::bytesWritten, this, &EnlaceSerie::alEnviar);
-    connect(&puerto, &QSerialPort::errorOccurred, this, &EnlaceSerie::alFallar);
+    setTransporte(std::make_unique<TransporteSerie>());
+}
+
+void EnlaceSerie::setTransporte(std::unique_ptr<Transporte> nuevo)
+{
+    if (via && via->abierto())
+        throw ErrorEjecucion("El puerto ya está abierto.");
+    via = std::move(nuevo);
+    via->setParent(nullptr);
+    connect(via.get(), &Transporte::llegaron, this, &EnlaceSerie::alRecibir);
+    connect(via.get(), &Transporte::vaciado, this, &EnlaceSerie::alEnviar);
+    connect(via.get(), &Transporte::fallo, this, &EnlaceSerie::alFallar);
+    connect(via.get(), &Transporte::estado, this, &EnlaceSerie::estado);
+}
+
+const QSerialPort &EnlaceSerie::puertoSerie() const
+{
+    const QSerialPort *puerto = via->puertoSerie();
+    if (!puerto)
+        qFatal("EnlaceSerie::puertoSerie: the link does not run on a serial port");
+    return *puerto;
 }
 
 void EnlaceSerie::setDispositivoPuerto1(const QString &dispositivo)
@@ -136,7 +220,7 @@ void EnlaceSerie::setSettings(const QString &texto)
         throw ErrorEjecucion(QStringLiteral("Ajustes de línea no válidos: \"%1\"").arg(texto).toStdString());
     settings = texto;
     ajustes = *leidos;
-    if (puerto.isOpen())
+    if (via->abierto())
         aplicarAjustes();
 }
 
@@ -155,7 +239,7 @@ void EnlaceSerie::setHandshaking(qint32 modo)
     if (modo < 0 || modo > 3)
         throw ErrorEjecucion("Modo de control de flujo no válido: " + std::to_string(modo));
     handshaking = modo;
-    if (puerto.isOpen())
+    if (via->abierto())
         aplicarAjustes();
 }
 
@@ -164,8 +248,9 @@ void EnlaceSerie::setDTREnable(bool activo)
     dtrEnable = activo;
     // Devices without modem-control lines, such as pseudo-terminals, refuse
     // this: that is no error for a three-wire null-modem link.
-    if (puerto.isOpen())
-        puerto.setDataTerminalReady(activo);
+    QSerialPort *puerto = via->puertoSerie();
+    if (puerto && puerto->isOpen())
+        puerto->setDataTerminalReady(activo);
 }
 
 void EnlaceSerie::setNullDiscard(bool descartar)
@@ -176,63 +261,82 @@ void EnlaceSerie::setNullDiscard(bool descartar)
 void EnlaceSerie::setPortOpen(bool abrir)
 {
     if (!abrir) {
-        puerto.close();
+        via->cerrar();
         return;
     }
-    if (puerto.isOpen())
+    if (via->abierto())
         throw ErrorEjecucion("El puerto ya está abierto.");
-    comprobarQueEsUnPuerto(dispositivo());
-    puerto.setPortName(dispositivo());
-    puerto.setReadBufferSize(inBufferSize);
-    aplicarAjustes();
-    if (!puerto.open(QIODevice::ReadWrite))
-        throw ErrorPuerto(dispositivo(), puerto.error(), puerto.errorString());
-    aplicarAjustes();
-    puerto.setDataTerminalReady(dtrEnable);
-    puerto.clearError();
+    causaDelFallo = nullptr;
     recepcionAvisada = false;
+    aplicarAjustes();
+    via->abrir(dispositivo(), inBufferSize);
+    aplicarAjustes();
+    if (QSerialPort *puerto = via->puertoSerie()) {
+        puerto->setDataTerminalReady(dtrEnable);
+        puerto->clearError();
+    }
 }
 
 void EnlaceSerie::aplicarAjustes()
 {
+    // Over a network there is no line to set: the settings are kept all the same.
+    QSerialPort *puerto = via->puertoSerie();
+    if (!puerto)
+        return;
     static constexpr QSerialPort::FlowControl flujo[] = {
         QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
         QSerialPort::HardwareControl, QSerialPort::HardwareControl};
-    const bool ok = puerto.setBaudRate(ajustes.baudios) && puerto.setParity(ajustes.paridad)
-        && puerto.setDataBits(ajustes.bitsDatos) && puerto.setStopBits(ajustes.bitsParada)
-        && puerto.setFlowControl(flujo[handshaking]);
-    if (!ok && puerto.isOpen())
-        throw ErrorPuerto(dispositivo(), puerto.error(), puerto.errorString());
+    const bool ok = puerto->setBaudRate(ajustes.baudios) && puerto->setParity(ajustes.paridad)
+        && puerto->setDataBits(ajustes.bitsDatos) && puerto->setStopBits(ajustes.bitsParada)
+        && puerto->setFlowControl(flujo[handshaking]);
+    if (!ok && puerto->isOpen())
+        throw ErrorPuerto(dispositivo(), puerto->error(), puerto->errorString());
+}
+
+void EnlaceSerie::comprobarFallo() const
+{
+    if (causaDelFallo)
+        std::rethrow_exception(causaDelFallo);
 }
 
 void EnlaceSerie::setOutput(const QString &texto)
 {
-    if (!puerto.isOpen())
+    comprobarFallo();
+    if (!via->abierto())
         throw ErrorEjecucion("El puerto no está abierto.");
     const QByteArray bytes = texto.toLatin1();
-    if (puerto.write(bytes) != bytes.size())
+    if (!via->escribir(bytes)) {
+        const QIODevice *dispositivo = via->canal();
         throw ErrorEjecucion(QStringLiteral("No se pudo enviar por %1: %2")
-                                 .arg(dispositivo(), puerto.errorString())
+                                 .arg(this->dispositivo(), dispositivo ? dispositivo->errorString() : QString())
                                  .toStdString());
+    }
 }
 
 QString EnlaceSerie::Input()
 {
     recepcionAvisada = false;
-    if (!puerto.isOpen())
+    // A receive event that waited (behind a message box, say) while the
+    // link failed finds it gone: that is the lost link, not a closed port.
+    comprobarFallo();
+    if (!via->abierto())
         throw ErrorEjecucion("El puerto no está abierto.");
-    QByteArray bytes = inputLen > 0 ? puerto.read(inputLen) : puerto.readAll();
+    QIODevice *dispositivo = via->canal();
+    if (!dispositivo)
+        return QString(); // the other computer is not there yet
+    QByteArray bytes = inputLen > 0 ? dispositivo->read(inputLen) : dispositivo->readAll();
     if (nullDiscard)
         bytes.replace('\0', QByteArray());
     // A short read (InputLen) leaves text waiting: it raises its own event.
-    if (rThreshold > 0 && puerto.bytesAvailable() >= rThreshold)
+    if (rThreshold > 0 && dispositivo->bytesAvailable() >= rThreshold)
         QMetaObject::invokeMethod(this, &EnlaceSerie::alRecibir, Qt::QueuedConnection);
     return QString::fromLatin1(bytes);
 }
 
 void EnlaceSerie::alRecibir()
 {
-    if (rThreshold <= 0 || recepcionAvisada || puerto.bytesAvailable() < rThreshold)
+    const QIODevice *dispositivo = via->canal();
+    if (rThreshold <= 0 || recepcionAvisada || !dispositivo || dispositivo->bytesAvailable() < rThreshold)
         return;
     recepcionAvisada = true;
     emit OnComm();
@@ -240,20 +344,14 @@ void EnlaceSerie::alRecibir()
 
 void EnlaceSerie::alEnviar()
 {
-    if (sThreshold > 0 && puerto.bytesToWrite() == 0)
+    if (sThreshold > 0)
         emit OnComm();
 }
 
-void EnlaceSerie::alFallar(QSerialPort::SerialPortError error)
+void EnlaceSerie::alFallar(std::exception_ptr causa)
 {
-    if (error == QSerialPort::NoError || !puerto.isOpen())
+    if (causaDelFallo)
         return;
-    puerto.clearError();
-    // Fatal errors close the link; everything else (a parity error, a
-    // refused modem-control line) leaves it working.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
-        && error != QSerialPort::WriteError)
-        return;
-    puerto.close();
+    causaDelFallo = causa;
     emit falloEnlace();
 }

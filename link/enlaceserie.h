@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 
 // Line settings read from their text, such as "9600,n,8,1": baud rate,
@@ -38,11 +40,75 @@ public:
     QString razon;
 };
 
-// The link failed while the game ran; what() is the whole report.
+// The link failed while the game ran: the cable or the connection to the
+// other computer is gone.
 class ErrorEnlacePerdido : public ErrorEjecucion
 {
 public:
-    using ErrorEjecucion::ErrorEjecucion;
+    ErrorEnlacePerdido(const QString &otroExtremo, bool porRed);
+
+    QString otroExtremo; // the device, or the other computer's address
+    bool porRed;         // a network connection, not a cable
+};
+
+// The way the link's bytes travel: a serial port, a network connection, or
+// (in tests) memory. It hands the link a QIODevice to read and write, and
+// says when bytes arrived, when everything written has left, when the way is
+// gone and, where there is something to tell the player, what it is doing.
+class Transporte : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~Transporte() override;
+
+    // Opens the way. `dispositivo` names the serial device (other transports
+    // ignore it); reads are buffered up to `bufferLectura` bytes. Throws an
+    // ErrorEjecucion, such as ErrorPuerto, when it cannot open.
+    virtual void abrir(const QString &dispositivo, qint64 bufferLectura) = 0;
+    virtual void cerrar() = 0;
+    // Open, even if the other computer is not there yet.
+    virtual bool abierto() const = 0;
+    // The device the bytes come and go through; nullptr while the other
+    // computer is not there.
+    virtual QIODevice *canal() const = 0;
+    // Queues bytes for sending; with no other computer yet, holds them until
+    // it comes. False when the device refused them.
+    virtual bool escribir(const QByteArray &bytes);
+    // The serial port underneath, where there is one.
+    virtual QSerialPort *puertoSerie() { return nullptr; }
+
+signals:
+    void llegaron();  // bytes arrived
+    void vaciado();   // everything written has left
+    void fallo(std::exception_ptr causa); // the way is gone, and closed
+    void estado(const QString &texto);    // what the link is doing, for the player
+
+protected:
+    // Raises llegaron and vaciado from the device's own signals.
+    void seguir(QIODevice *dispositivo);
+};
+
+// The serial port as the link's transport.
+class TransporteSerie : public Transporte
+{
+    Q_OBJECT
+
+public:
+    explicit TransporteSerie(QObject *parent = nullptr);
+
+    void abrir(const QString &dispositivo, qint64 bufferLectura) override;
+    void cerrar() override { puerto.close(); }
+    bool abierto() const override { return puerto.isOpen(); }
+    QIODevice *canal() const override;
+    QSerialPort *puertoSerie() override { return &puerto; }
+
+private:
+    void alFallar(QSerialPort::SerialPortError error);
+
+    QSerialPort puerto;
+    QString nombre; // the device as it was named
 };
 
 // The serial link to the other computer. It offers what the game uses of a
@@ -74,6 +140,11 @@ public:
     void setNullDiscard(bool descartar);
     void setPortOpen(bool abrir); // throws ErrorPuerto when the port cannot be opened
 
+    // Replaces the transport (a serial port unless told otherwise); only
+    // while the link is closed.
+    void setTransporte(std::unique_ptr<Transporte> nuevo);
+    Transporte &transporte() const { return *via; }
+
     qint16 CommPort() const { return commPort; }
     qint16 InBufferSize() const { return inBufferSize; }
     qint16 InputLen() const { return inputLen; }
@@ -83,29 +154,41 @@ public:
     qint32 Handshaking() const { return handshaking; }
     bool DTREnable() const { return dtrEnable; }
     bool NullDiscard() const { return nullDiscard; }
-    bool PortOpen() const { return puerto.isOpen(); }
+    bool PortOpen() const { return via->abierto(); }
 
     // Queues the text for sending and returns at once.
     void setOutput(const QString &texto);
     // Everything received and not read yet ("" when nothing is waiting).
+    // After the link failed, throws what ended it.
     QString Input();
 
-    // The port underneath, for tests that check what reached it.
-    const QSerialPort &puertoSerie() const { return puerto; }
+    // Throws what ended the link, once it has failed.
+    void comprobarFallo() const;
+
+    // The serial port underneath, for tests that check what reached it
+    // (only on a serial transport).
+    const QSerialPort &puertoSerie() const;
+    // The device the bytes come and go through, on any transport; nullptr
+    // while there is none.
+    QIODevice *canal() const { return via->canal(); }
 
 signals:
     void OnComm();
-    // The link failed while open: the adapter was unplugged, or the other
-    // end of the cable is gone. The port is closed by then.
+    // The link failed while open: the adapter was unplugged, the other end
+    // of the cable or the connection is gone. The port is closed by then.
     void falloEnlace();
+    // What the link is doing, where there is something to tell the player
+    // (a network connection); a serial port says nothing.
+    void estado(const QString &texto);
 
 private:
     void alRecibir();
     void alEnviar();
-    void alFallar(QSerialPort::SerialPortError error);
+    void alFallar(std::exception_ptr causa);
     void aplicarAjustes();
 
-    QSerialPort puerto;
+    std::unique_ptr<Transporte> via;
+    std::exception_ptr causaDelFallo; // what ended the link, once it failed
     QString dispositivoPuerto1;
     qint16 commPort = 1;
     qint16 inBufferSize = 1024;

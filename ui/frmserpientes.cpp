@@ -80,6 +80,8 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     setObjectName(QStringLiteral("frmSerpientes"));
     setWindowTitle(QStringLiteral("Serpientes y Escaleras"));
     Comm1.setDispositivoPuerto1(opciones.dispositivo);
+    if (opciones.transporte)
+        Comm1.setTransporte(opciones.transporte());
     crearControles();
     crearMenus();
     ajustarAreaCliente();
@@ -188,11 +190,8 @@ void frmSerpientes::conectarEventos()
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
     connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this,
             manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
-    connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] {
-        eventos.atender([this] {
-            throw ErrorEnlacePerdido(mensajeFalloEnlace(Comm1.dispositivo()).toStdString());
-        });
-    });
+    connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] { eventos.atender([this] { Comm1.comprobarFallo(); }); });
+    connect(&Comm1, &EnlaceSerie::estado, StatusBar1, [this](const QString &texto) { StatusBar1->showMessage(texto); });
 }
 
 void frmSerpientes::cargar()
@@ -486,8 +485,8 @@ void frmSerpientes::informarError(const std::exception &error)
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             puertos << info.systemLocation();
         texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
-    } else if (dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        texto = QString::fromStdString(error.what());
+    } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
+        texto = perdido->porRed ? mensajeFalloConexion(perdido->otroExtremo) : mensajeFalloEnlace(perdido->otroExtremo);
     } else {
         texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
     }

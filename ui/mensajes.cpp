@@ -55,6 +55,15 @@ QString mensajeFalloEnlace(const QString &dispositivo)
         .arg(dispositivo);
 }
 
+QString mensajeFalloConexion(const QString &otroEquipo)
+{
+    return QStringLiteral("Se perdió la conexión con el otro equipo, %1 "
+                          "(el otro programa se cerró o la red dejó de responder).\n\n"
+                          "Compruebe la red y vuelva a abrir el juego en los dos equipos.\n\n"
+                          "El juego se cerrará.")
+        .arg(otroEquipo);
+}
+
 QString mensajeErrorEjecucion(const QString &detalle)
 {
     return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);

@@ -13,6 +13,8 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
 
 // The link failed while the game ran.
 QString mensajeFalloEnlace(const QString &dispositivo);
+// The network connection to the other computer was lost while the game ran.
+QString mensajeFalloConexion(const QString &otroEquipo);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);

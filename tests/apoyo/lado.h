@@ -18,15 +18,19 @@ inline void decidirQuienEmpieza(frmSerpientes &w, bool empiezaEsteLado)
     w.juegoIniciado = 1;
 }
 
-// One computer of the game: a window on a serial device, its timers ticked
-// by the test, its random source seeded with known numbers (one more at
-// every set-up), and its end recorded instead of ending the test.
+// One computer of the game: a window on a serial device (or on the
+// transport that `opciones` gives), its timers ticked by the test, its random
+// source seeded with known numbers (one more at every set-up), and its end
+// recorded instead of ending the test.
 struct Lado
 {
     explicit Lado(const QString &dispositivo, std::uint64_t semilla = 1, bool relojManual = true)
+        : Lado(enDispositivo(dispositivo), semilla, relojManual)
     {
-        OpcionesVentana opciones;
-        opciones.dispositivo = dispositivo;
+    }
+
+    explicit Lado(OpcionesVentana opciones, std::uint64_t semilla = 1, bool relojManual = true)
+    {
         opciones.relojManual = relojManual;
         opciones.reloj = [this] { return siguienteSemilla++; };
         siguienteSemilla = semilla;
@@ -36,6 +40,13 @@ struct Lado
     }
 
     frmSerpientes *operator->() const { return w.get(); }
+
+    static OpcionesVentana enDispositivo(const QString &dispositivo)
+    {
+        OpcionesVentana opciones;
+        opciones.dispositivo = dispositivo;
+        return opciones;
+    }
 
     std::uint64_t siguienteSemilla = 1;
     int codigoFin = -1; // the exit status, once the program has ended
