@@ -1,6 +1,7 @@
 #include "frmserpientes.h"
 
 #include "../game/recepcion.h"
+#include "../link/enlacered.h"
 #include "imagentablero.h"
 #include "mensajes.h"
 
@@ -479,6 +480,7 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
 
 void frmSerpientes::informarError(const std::exception &error)
 {
+    informandoError = true;
     QString texto;
     if (const auto *errorPuerto = dynamic_cast<const ErrorPuerto *>(&error)) {
         QStringList puertos;
@@ -487,6 +489,8 @@ void frmSerpientes::informarError(const std::exception &error)
         texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
     } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
         texto = perdido->porRed ? mensajeFalloConexion(perdido->otroExtremo) : mensajeFalloEnlace(perdido->otroExtremo);
+    } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {
+        texto = mensajeErrorRed(*errorRed);
     } else {
         texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
     }
@@ -512,7 +516,9 @@ void frmSerpientes::terminar(int codigoSalida)
 
 void frmSerpientes::closeEvent(QCloseEvent *evento)
 {
-    terminar(0);
+    // Closed while an error is reported (the window closed from outside,
+    // a signal to end): the program still ends as failed.
+    terminar(informandoError ? 1 : 0);
     evento->accept();
 }
 

@@ -143,6 +143,7 @@ private:
     QString blancosRetenidos; // blanks that may begin a roll not read whole yet
     bool mostrada = false;
     bool haTerminado = false;
+    bool informandoError = false; // an error's report is open, and the program ends with status 1
     int codigo = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "mensajes.h"
 
+#include "../link/enlacered.h"
+
 namespace {
 
 bool esBloqueo(const QString &razon)
@@ -62,6 +64,34 @@ QString mensajeFalloConexion(const QString &otroEquipo)
                           "Compruebe la red y vuelva a abrir el juego en los dos equipos.\n\n"
                           "El juego se cerrará.")
         .arg(otroEquipo);
+}
+
+QString mensajeErrorRed(const ErrorRed &error)
+{
+    QString texto;
+    switch (error.causa) {
+    case ErrorRed::Causa::NombreDesconocido:
+        texto = QStringLiteral("No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2).\n\n"
+                               "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
+                               "otro equipo, por ejemplo: serpientes --connect 192.168.1.20\n");
+        break;
+    case ErrorRed::Causa::PuertoOcupado:
+        texto = QStringLiteral("No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
+                               "Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, "
+                               "por ejemplo: serpientes --listen --tcp-port 5556 en este y "
+                               "serpientes --connect DIRECCIÓN --tcp-port 5556 en el otro.\n");
+        break;
+    case ErrorRed::Causa::SinPermiso:
+        texto = QStringLiteral("No se puede esperar al otro equipo en el puerto %1: el sistema no se lo permite a "
+                               "este usuario (%2).\n\n"
+                               "Los puertos por debajo de 1024 son del sistema: elija otro en los dos equipos con "
+                               "--tcp-port, por ejemplo el 5555.\n");
+        break;
+    case ErrorRed::Causa::Otra:
+        texto = QStringLiteral("No se pudo preparar la conexión de red %1: %2.\n\n");
+        break;
+    }
+    return texto.arg(error.donde, error.razon) + QStringLiteral("La partida no puede empezar.");
 }
 
 QString mensajeErrorEjecucion(const QString &detalle)
