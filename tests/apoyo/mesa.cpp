@@ -1,5 +1,6 @@
 #include "mesa.h"
 
+#include <QAbstractSocket>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -23,10 +24,18 @@ QString ficha(Entero16 casilla, const BotonComando *boton, QPoint inicio)
 
 bool todoLeido(const Lado &lado)
 {
-    const QSerialPort &puerto = lado->Comm1.puertoSerie();
+    const QIODevice *canal = lado->Comm1.canal();
+    if (!canal)
+        return true;
+    qintptr descriptor = -1;
+    if (const auto *puerto = qobject_cast<const QSerialPort *>(canal))
+        descriptor = puerto->handle();
+    else if (const auto *socket = qobject_cast<const QAbstractSocket *>(canal))
+        descriptor = socket->socketDescriptor();
     int enEspera = 0;
-    ::ioctl(int(puerto.handle()), FIONREAD, &enEspera);
-    return enEspera == 0 && puerto.bytesAvailable() == 0;
+    if (descriptor >= 0)
+        ::ioctl(int(descriptor), FIONREAD, &enEspera);
+    return enEspera == 0 && canal->bytesAvailable() == 0;
 }
 
 bool ofrece(const BotonComando *boton)
@@ -50,12 +59,21 @@ QString tableroDelOtro(const Lado &lado)
 // The table
 
 Mesa::Mesa(std::uint64_t semillaA, std::uint64_t semillaB, QList<QMessageBox::StandardButton> respuestas)
-    : cajas(std::move(respuestas))
-    , a(cable.extremoA(), semillaA)
-    , b(cable.extremoB(), semillaB)
+    : Mesa(std::make_unique<CableVirtual>(), semillaA, semillaB, std::move(respuestas))
+{
+}
+
+Mesa::Mesa(std::unique_ptr<Cable> tendidoNuevo, std::uint64_t semillaA, std::uint64_t semillaB,
+           QList<QMessageBox::StandardButton> respuestas)
+    : tendido(std::move(tendidoNuevo))
+    , cable(*tendido)
+    , cajas(std::move(respuestas))
+    , a(cable.extremoDeA(), semillaA)
+    , b(cable.extremoDeB(), semillaB)
     , eventosA(&a->Comm1, &EnlaceSerie::OnComm)
     , eventosB(&b->Comm1, &EnlaceSerie::OnComm)
 {
+    unidos = cable.unir(*a.w, *b.w);
 }
 
 bool Mesa::siguienteEvento(Lado &lado)

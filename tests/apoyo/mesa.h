@@ -39,8 +39,9 @@ struct Cifras
     }
 };
 
-// Two computers joined by the cable. Bytes wait on the cable until the test
-// carries them, so the test decides the order of every event. The players
+// Two computers joined by a cable (a virtual null-modem cable unless told
+// otherwise). Bytes wait on the cable until the test carries them, so the
+// test decides the order of every event. The players
 // give `respuestas` to the message boxes; a box beyond them, such as an error
 // report, is closed, which ends that program, and no test hangs on it.
 struct Mesa
@@ -48,6 +49,8 @@ struct Mesa
     static constexpr qsizetype todo = std::numeric_limits<qsizetype>::max();
 
     Mesa(std::uint64_t semillaA, std::uint64_t semillaB, QList<QMessageBox::StandardButton> respuestas = {});
+    Mesa(std::unique_ptr<Cable> tendido, std::uint64_t semillaA, std::uint64_t semillaB,
+         QList<QMessageBox::StandardButton> respuestas = {});
 
     Lado &otro(const Lado &lado) { return &lado == &a ? b : a; }
     QSignalSpy &eventos(const Lado &lado) { return &lado == &a ? eventosA : eventosB; }
@@ -87,7 +90,8 @@ struct Mesa
     // when unset.
     std::function<qsizetype()> entrega;
 
-    CableVirtual cable;
+    std::unique_ptr<Cable> tendido;
+    Cable &cable;
     RespondedorCajas cajas;
     Lado a;
     Lado b;
@@ -96,6 +100,7 @@ struct Mesa
     qsizetype vistosA = 0; // link events the test has waited for, on each side
     qsizetype vistosB = 0;
     Cifras cifras;
+    bool unidos = false; // the cable joined both windows
 
 private:
     bool llevarHasta(bool pararAlRetener);
