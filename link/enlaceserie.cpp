@@ -1,9 +1,12 @@
 #include "enlaceserie.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #endif
 
@@ -56,6 +59,42 @@ QString dispositivoDelPuerto(int puerto)
     return QStringLiteral("COM%1").arg(puerto);
 #else
     return QStringLiteral("/dev/ttyS%1").arg(puerto - 1);
+#endif
+}
+
+QString archivoDeBloqueo(const QString &dispositivo)
+{
+#ifdef Q_OS_UNIX
+    QString nombre = dispositivo;
+    if (nombre.startsWith(QLatin1String("/dev/")))
+        nombre.remove(0, 5);
+    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    nombre.prepend(QLatin1String("/LCK.."));
+    // The folders, in order, that the serial port looks at.
+    for (const char *carpeta : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp"}) {
+        const QFileInfo info(QString::fromLatin1(carpeta));
+        const QString archivo = info.filePath() + nombre;
+        if (info.isReadable() && (QFile::exists(archivo) || info.isWritable()))
+            return archivo;
+    }
+#else
+    Q_UNUSED(dispositivo);
+#endif
+    return QString();
+}
+
+bool bloqueoAbandonado(const QString &archivo)
+{
+#ifdef Q_OS_UNIX
+    QFile bloqueo(archivo);
+    if (archivo.isEmpty() || !bloqueo.open(QIODevice::ReadOnly))
+        return false;
+    bool esNumero = false;
+    const qint64 pid = bloqueo.readLine().trimmed().toLongLong(&esNumero);
+    return esNumero && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(archivo);
+    return false;
 #endif
 }
 
@@ -128,8 +167,16 @@ void TransporteSerie::abrir(const QString &dispositivo, qint64 bufferLectura)
     nombre = dispositivo;
     puerto.setPortName(dispositivo);
     puerto.setReadBufferSize(bufferLectura);
-    if (!puerto.open(QIODevice::ReadWrite))
-        throw ErrorPuerto(dispositivo, puerto.error(), puerto.errorString());
+    if (!puerto.open(QIODevice::ReadWrite)) {
+        ErrorPuerto error(dispositivo, puerto.error(), puerto.errorString());
+        // The serial port removes a lock file whose program no longer runs;
+        // one that stays was made by another user in a folder where this
+        // user may remove only their own files.
+        const QString bloqueo = archivoDeBloqueo(dispositivo);
+        if (error.codigo == QSerialPort::PermissionError && bloqueoAbandonado(bloqueo))
+            error.bloqueoAbandonado = bloqueo;
+        throw error;
+    }
 }
 
 QIODevice *TransporteSerie::canal() const

@@ -28,6 +28,14 @@ std::optional<AjustesLinea> leerAjustes(const QString &texto);
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
 QString dispositivoDelPuerto(int puerto);
 
+// The lock file that the serial port takes for `dispositivo` while it is
+// open (Unix): LCK..NAME in the first usable of the system's lock folders
+// (/var/lock on Linux), NAME being the device's path without /dev/ and with
+// '/' as '_'. Empty where no folder can hold it.
+QString archivoDeBloqueo(const QString &dispositivo);
+// The lock file names, on its first line, a process that no longer runs.
+bool bloqueoAbandonado(const QString &archivo);
+
 // Opening the port failed: which device, and the system's reason.
 class ErrorPuerto : public ErrorEjecucion
 {
@@ -38,6 +46,9 @@ public:
     QString dispositivo;
     QSerialPort::SerialPortError codigo;
     QString razon;
+    // A lock file left by a program that no longer runs, which this user
+    // may not remove; empty otherwise.
+    QString bloqueoAbandonado;
 };
 
 // The link failed while the game ran: the cable or the connection to the

@@ -486,7 +486,9 @@ void frmSerpientes::informarError(const std::exception &error)
         QStringList puertos;
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             puertos << info.systemLocation();
-        texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
+        texto = errorPuerto->bloqueoAbandonado.isEmpty()
+            ? mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos)
+            : mensajeBloqueoAbandonado(errorPuerto->dispositivo, errorPuerto->bloqueoAbandonado);
     } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
         texto = perdido->porRed ? mensajeFalloConexion(perdido->otroExtremo) : mensajeFalloEnlace(perdido->otroExtremo);
     } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {

@@ -45,6 +45,17 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
     return texto;
 }
 
+QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo)
+{
+    return QStringLiteral("No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó un programa "
+                          "que ya no funciona, y el sistema no deja a este usuario borrarlo.\n\n"
+                          "Nadie está usando el puerto. Borre ese archivo como administrador:\n"
+                          "sudo rm %2\n"
+                          "y vuelva a abrir el juego.\n"
+                          "La partida no puede empezar.")
+        .arg(dispositivo, archivo);
+}
+
 QString mensajeFalloEnlace(const QString &dispositivo)
 {
     // A device that hangs up reads as end of file, and the system's text is

@@ -13,6 +13,10 @@ class ErrorRed;
 QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
                            const QString &razon, const QStringList &puertosExistentes);
 
+// The port's lock file was left by a program that no longer runs, and this
+// user may not remove it: which file, and how to remove it.
+QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo);
+
 // The link failed while the game ran.
 QString mensajeFalloEnlace(const QString &dispositivo);
 // The network connection to the other computer was lost while the game ran.
