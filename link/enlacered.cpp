@@ -106,7 +106,8 @@ QStringList direccionesDeEsteEquipo()
         else if (direccion.protocol() == QAbstractSocket::IPv6Protocol && direccion.isGlobal())
             ipv6 << direccion.toString();
     }
-    return ipv4 + ipv6;
+    // IPv6 addresses are long and rarely typed: only where there is no IPv4.
+    return ipv4.isEmpty() ? ipv6 : ipv4;
 }
 
 // ---------------------------------------------------------------------------
@@ -153,13 +154,15 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
             throw ErrorRed(causa, QString::number(destino.puerto), servidor.errorString());
         }
         estaAbierto = true;
+        // Short enough for the status bar: the port, and what to type on the
+        // other computer, with this computer's first address (the others in
+        // brackets).
         const QStringList direcciones = direccionesDeEsteEquipo();
-        const QString ejemplo = conPuerto(direcciones.value(0, QStringLiteral("DIRECCIÓN")), servidor.serverPort());
-        emit estado(QStringLiteral("Esperando al otro equipo en el puerto %1. Direcciones de este equipo: %2. "
-                                   "En el otro equipo: serpientes --connect %3")
-                        .arg(servidor.serverPort())
-                        .arg(direcciones.isEmpty() ? QStringLiteral("ninguna en red") : direcciones.join(QStringLiteral(", ")),
-                             ejemplo));
+        QString ejemplo = QStringLiteral("serpientes --connect %1")
+                              .arg(conPuerto(direcciones.value(0, QStringLiteral("DIRECCIÓN")), servidor.serverPort()));
+        if (direcciones.size() > 1)
+            ejemplo += QStringLiteral(" (o %1)").arg(direcciones.mid(1).join(QStringLiteral(", ")));
+        emit estado(QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(servidor.serverPort()).arg(ejemplo));
         return;
     }
     estaAbierto = true;
@@ -289,7 +292,7 @@ void TransporteTcp::alFallarSocket(QAbstractSocket::SocketError error)
         return;
     }
     // Nobody listens there yet, or the network does not reach it yet.
-    emit estado(QStringLiteral("%1 no responde (%2). Se vuelve a intentar cada segundo…")
+    emit estado(QStringLiteral("%1 no responde (%2); se reintenta cada segundo…")
                     .arg(otroEquipo(), socket ? socket->errorString() : QString()));
     reintento.start();
 }

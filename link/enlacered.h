@@ -106,5 +106,6 @@ private:
 };
 
 // This computer's network addresses, as the other player would type them:
-// IPv4 first, then global IPv6; loopback and link-local left out.
+// its IPv4 addresses, or its global IPv6 ones where it has no IPv4;
+// loopback and link-local left out.
 QStringList direccionesDeEsteEquipo();

@@ -135,7 +135,7 @@ private slots:
         Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
         QSignalSpy eventosB(&b->Comm1, &EnlaceSerie::OnComm);
         QVERIFY(QTest::qWaitFor([&] { return transporteB->esperandoReintento(); }, 5000));
-        QVERIFY2(b->StatusBar1->currentMessage().contains(QStringLiteral("Se vuelve a intentar cada segundo")),
+        QVERIFY2(b->StatusBar1->currentMessage().contains(QStringLiteral("se reintenta cada segundo")),
                  qPrintable(b->StatusBar1->currentMessage()));
         QVERIFY(b->Comm1.PortOpen());
 
@@ -147,7 +147,7 @@ private slots:
 
         TransporteTcp *transporteA = nullptr;
         Lado a(porRed([puerto] { return TransporteTcp::escuchar(puerto, QHostAddress::LocalHost); }, transporteA), 1);
-        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando al otro equipo en el puerto %1")
+        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando en el puerto %1; en el otro equipo: serpientes --connect ")
                                                                .arg(puerto)),
                  qPrintable(a->StatusBar1->currentMessage()));
         transporteB->reintentar(); // the retry timer's tick, now
