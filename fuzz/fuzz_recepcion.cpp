@@ -1,8 +1,10 @@
 // Fuzz target: whatever the other computer may send, in whatever chunks the
 // line delivers it, through the receive path of a real window: the bytes go
-// into the master of a real pseudo-terminal, the window's serial link reads
-// them, its receive handler takes them, and the timer ticks that follow walk
-// the tokens. The window must neither fail, nor end, nor leave a walk that
+// onto a line in memory (the tests' transport, with the serial port's
+// 1024-byte read buffer and events), the window's link reads them, its
+// receive handler takes them, and the timer ticks that follow walk the
+// tokens. Memory rather than a pseudo-terminal keeps each input to a few
+// event-loop passes, so that thousands run every second. The window must neither fail, nor end, nor leave a walk that
 // never ends; the sanitizers watch the rest.
 //
 // An input is one byte of settings followed by the bytes sent. The settings
@@ -20,8 +22,8 @@
 // "C 5" is a roll of 5 arriving in play; "A 5| 3" two rolls while deciding
 // who starts; "Q" followed by bytes sends them one at a time.
 
+#include "apoyo/enlacememoria.h"
 #include "apoyo/lado.h"
-#include "apoyo/pseudoterminal.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,22 +31,26 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int esperaMaximaMs = 2000; // for the window to take what was sent
 constexpr int ticksMaximos = 1000;   // a walk is at most a few squares long
 
+OpcionesVentana enMemoria(TransporteMemoria *&linea)
+{
+    OpcionesVentana opciones;
+    opciones.transporte = transporteMemoria(linea);
+    return opciones;
+}
+
 struct Banco
 {
-    Pseudoterminal pty;
-    Lado lado{pty.dispositivo()};
+    TransporteMemoria *linea = nullptr;
+    Lado lado{enMemoria(linea)};
 };
 Banco *banco = nullptr;
 int eventosDelEnlace = 0; // OnComm events raised so far
@@ -75,16 +81,12 @@ void comprobar()
         fallo("the walking direction is neither forwards nor back");
 }
 
-// Bytes received and not yet taken by the receive handler: waiting in the
-// port's buffer or in the device. Polling the device also makes the kernel
-// hand over what the master has just written.
+// Bytes received and not yet taken by the receive handler: in the link's
+// read buffer, or on the line waiting for room in it.
 bool quedaPorLeer()
 {
-    const QSerialPort &puerto = ventana().Comm1.puertoSerie();
-    if (puerto.bytesAvailable() > 0)
-        return true;
-    pollfd dispositivo{puerto.handle(), POLLIN, 0};
-    return puerto.isOpen() && ::poll(&dispositivo, 1, 0) > 0 && (dispositivo.revents & POLLIN);
+    const QIODevice *canal = ventana().Comm1.canal();
+    return (canal && canal->bytesAvailable() > 0) || banco->linea->linea.enLinea() > 0;
 }
 
 // Processes events until the window has taken everything sent. No nap
@@ -118,17 +120,7 @@ void procesarHastaEnviado(int eventosAntes)
 // Sends a chunk the way the other computer would, and lets the window take it.
 void enviar(const QByteArray &trozo)
 {
-    const int maestro = banco->pty.maestro();
-    qsizetype hecho = 0;
-    while (hecho < trozo.size()) {
-        const ssize_t n = ::write(maestro, trozo.constData() + hecho, size_t(trozo.size() - hecho));
-        if (n > 0)
-            hecho += n;
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            fallo("cannot write to the pseudo-terminal");
-        else
-            procesarHastaLeido(); // the line is full: the window reads first
-    }
+    banco->linea->linea.meter(trozo);
     procesarHastaLeido();
     comprobar();
 }
@@ -168,7 +160,7 @@ void juegoNuevo(int situacion)
 {
     Lado &lado = banco->lado;
     frmSerpientes &w = ventana();
-    (void)banco->pty.leer(); // what this side sent last time
+    (void)banco->linea->linea.sacar(); // what this side sent last time
     lado.siguienteSemilla = 1;
     w.mnuJuego_Nuevo->trigger();
     w.dado = w.dadoFicha1 = w.dadoFicha2 = w.contador1 = w.contador2 = 0;
@@ -274,7 +266,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     banco = new Banco;
     QObject::connect(&ventana().Comm1, &EnlaceSerie::OnComm, [] { ++eventosDelEnlace; });
     if (ventana().terminado() || !ventana().Comm1.PortOpen())
-        fallo("the window could not open its pseudo-terminal");
+        fallo("the window could not open its line");
     return 0;
 }
 
