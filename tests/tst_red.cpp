@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -336,6 +337,42 @@ private slots:
             QCOMPARE(destino->equipo, equipo);
             QCOMPARE(int(destino->puerto), puerto);
         }
+    }
+
+    // A peer that floods the connection: as over a cable, never more than
+    // the 1024-byte read buffer waits in the program, one receive event
+    // until it is read, and every byte comes through in order.
+    void unaInundacionPorRedQuedaAcotada()
+    {
+        EnlaceSerie enlace;
+        auto transporte = TransporteTcp::escuchar(0, QHostAddress::LocalHost);
+        TransporteTcp *escucha = transporte.get();
+        enlace.setTransporte(std::move(transporte));
+        enlace.setRThreshold(1);
+        enlace.setPortOpen(true);
+        QSignalSpy eventos(&enlace, &EnlaceSerie::OnComm);
+        QTcpSocket otro;
+        otro.connectToHost(QHostAddress::LocalHost, escucha->puertoEscucha());
+        QVERIFY(otro.waitForConnected(5000));
+        QVERIFY(QTest::qWaitFor([&] { return escucha->conectado(); }, 5000));
+
+        QByteArray todo;
+        for (int i = 0; i < 100000; ++i)
+            todo += char('0' + i % 10);
+        otro.write(todo);
+        QVERIFY(QTest::qWaitFor([&] { return enlace.canal()->bytesAvailable() == 1024; }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(enlace.canal()->bytesAvailable(), qint64(1024));
+        QCOMPARE(eventos.count(), 1);
+
+        QByteArray leido;
+        for (int vuelta = 0; vuelta < 1000 && leido.size() < todo.size(); ++vuelta) {
+            QVERIFY(QTest::qWaitFor([&] { return eventos.count() > vuelta; }, 5000));
+            QVERIFY(enlace.canal()->bytesAvailable() <= 1024);
+            leido += enlace.Input().toLatin1();
+        }
+        QCOMPARE(leido.size(), todo.size());
+        QVERIFY(leido == todo);
     }
 
     // Whole games, the boards mirrored after every step, over a listening
