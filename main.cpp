@@ -1,4 +1,6 @@
+#include "link/enlacered.h"
 #include "ui/frmserpientes.h"
+#include "ui/senales.h"
 #include "ui/traduccion.h"
 
 #include <QApplication>
@@ -6,6 +8,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -30,8 +33,15 @@ const char *const descripcion =
     "Two windows on one computer, joined by a virtual cable:\n"
     "  socat pty,raw,echo=0,link=/tmp/serpA pty,raw,echo=0,link=/tmp/serpB &\n"
     "  serpientes --port /tmp/serpA & serpientes --port /tmp/serpB\n"
-    "Over a network, bridge a virtual port to TCP with socat on each computer\n"
-    "(see README.md).";
+    "\n"
+    "Over a network (TCP port 5555 unless --tcp-port says otherwise): on one\n"
+    "computer serpientes --listen, whose status bar shows this computer's\n"
+    "addresses; on the other serpientes --connect 192.168.1.20 (or HOST:PORT,\n"
+    "[IPv6]:PORT). Start them in either order: --connect tries again every\n"
+    "second. The connection carries only die rolls and is not encrypted: play\n"
+    "on a network you trust, and open the TCP port in the listening computer's\n"
+    "firewall. A computer with only a serial cable joins through socat (see\n"
+    "README.md).";
 
 // The window system can be reached: a display is named, or Qt is told which
 // platform to use. Without one, Qt would abort when the application starts.
@@ -46,20 +56,74 @@ bool hayPantalla(int argc, char *argv[])
     return false;
 }
 
-QCommandLineOption opcionPuerto()
+// The options of the command line.
+struct Opciones
 {
-    return QCommandLineOption(QStringLiteral("port"),
+    QCommandLineOption puerto{QStringLiteral("port"),
                               QStringLiteral("Play over DEVICE: a serial port such as /dev/ttyUSB0, "
                                              "or one end of a virtual cable."),
-                              QStringLiteral("DEVICE"));
-}
+                              QStringLiteral("DEVICE")};
+    QCommandLineOption escuchar{QStringLiteral("listen"),
+                                QStringLiteral("Play over the network: wait for the other computer to connect.")};
+    QCommandLineOption conectar{QStringLiteral("connect"),
+                                QStringLiteral("Play over the network with the computer HOST (HOST:PORT, "
+                                               "[IPv6]:PORT), which runs serpientes --listen."),
+                                QStringLiteral("HOST")};
+    QCommandLineOption puertoTcp{QStringLiteral("tcp-port"),
+                                 QStringLiteral("The TCP port for --listen and --connect (default 5555)."),
+                                 QStringLiteral("PORT")};
+};
 
-void definirOpciones(QCommandLineParser &opciones, const QCommandLineOption &puerto)
+void definirOpciones(QCommandLineParser &opciones, const Opciones &definidas)
 {
     opciones.setApplicationDescription(QString::fromUtf8(descripcion));
     opciones.addHelpOption();
     opciones.addVersionOption();
-    opciones.addOption(puerto);
+    opciones.addOptions({definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp});
+}
+
+// A wrong command line: says why, as the parser does, and ends with status 2.
+[[noreturn]] void opcionesErroneas(const QString &por)
+{
+    std::fprintf(stderr, "serpientes: %s\nTry serpientes --help.\n", qPrintable(por));
+    std::exit(2);
+}
+
+// Where the link's bytes travel, from the options: a serial device, or a
+// network connection in either role.
+void elegirEnlace(const QCommandLineParser &opciones, const Opciones &definidas, OpcionesVentana &ventana)
+{
+    const bool porPuerto = opciones.isSet(definidas.puerto);
+    const bool escucha = opciones.isSet(definidas.escuchar);
+    const bool conecta = opciones.isSet(definidas.conectar);
+    if (escucha && conecta)
+        opcionesErroneas(QStringLiteral("--listen and --connect exclude each other: one computer listens, "
+                                        "the other connects."));
+    if (porPuerto && (escucha || conecta))
+        opcionesErroneas(QStringLiteral("--port plays over a serial cable, %1 over the network: choose one.")
+                             .arg(escucha ? QStringLiteral("--listen") : QStringLiteral("--connect")));
+    quint16 puertoTcp = puertoTcpPorDefecto;
+    if (opciones.isSet(definidas.puertoTcp)) {
+        if (!escucha && !conecta)
+            opcionesErroneas(QStringLiteral("--tcp-port goes with --listen or --connect."));
+        bool esNumero = false;
+        const uint numero = opciones.value(definidas.puertoTcp).toUInt(&esNumero);
+        if (!esNumero || numero < 1 || numero > 65535)
+            opcionesErroneas(QStringLiteral("--tcp-port needs a port number from 1 to 65535, not \"%1\".")
+                                 .arg(opciones.value(definidas.puertoTcp)));
+        puertoTcp = quint16(numero);
+    }
+
+    ventana.dispositivo = opciones.value(definidas.puerto);
+    if (escucha) {
+        ventana.transporte = [puertoTcp] { return TransporteTcp::escuchar(puertoTcp); };
+    } else if (conecta) {
+        const std::optional<Destino> destino = leerDestino(opciones.value(definidas.conectar), puertoTcp);
+        if (!destino)
+            opcionesErroneas(QStringLiteral("--connect needs a computer: HOST, HOST:PORT or [IPv6]:PORT, not \"%1\".")
+                                 .arg(opciones.value(definidas.conectar)));
+        ventana.transporte = [destino] { return TransporteTcp::conectar(*destino); };
+    }
 }
 
 void nombrarAplicacion()
@@ -101,17 +165,17 @@ int sinPantalla(int argc, char *argv[])
     QCoreApplication aplicacion(argc, argv);
     nombrarAplicacion();
     QCommandLineParser opciones;
-    const QCommandLineOption puerto = opcionPuerto();
-    definirOpciones(opciones, puerto);
-    if (!opciones.parse(sinOpcionesDeQt(QCoreApplication::arguments()))) {
-        std::fprintf(stderr, "serpientes: %s\nTry 'serpientes --help' for the options.\n",
-                     qPrintable(opciones.errorText()));
-        return 1;
-    }
+    const Opciones definidas;
+    definirOpciones(opciones, definidas);
+    // Qt's own window-system options, such as -geometry, are no bad options.
+    if (!opciones.parse(sinOpcionesDeQt(QCoreApplication::arguments())))
+        opcionesErroneas(opciones.errorText());
     if (opciones.isSet(QStringLiteral("help")))
         opciones.showHelp(0);
     if (opciones.isSet(QStringLiteral("version")))
         opciones.showVersion();
+    OpcionesVentana comprobadas; // options that exclude each other are told as such first
+    elegirEnlace(opciones, definidas, comprobadas);
     std::fputs("serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
                "Run it from a desktop session, over ssh -X, or under xvfb-run.\n",
                stderr);
@@ -142,17 +206,32 @@ int main(int argc, char *argv[])
     nombrarAplicacion();
 
     QCommandLineParser opciones;
-    const QCommandLineOption puerto = opcionPuerto();
-    definirOpciones(opciones, puerto);
-    opciones.process(aplicacion);
+    const Opciones definidas;
+    definirOpciones(opciones, definidas);
+    if (!opciones.parse(QCoreApplication::arguments()))
+        opcionesErroneas(opciones.errorText());
+    if (opciones.isSet(QStringLiteral("help")))
+        opciones.showHelp(0);
+    if (opciones.isSet(QStringLiteral("version")))
+        opciones.showVersion();
     presentarAplicacion(aplicacion);
 
     OpcionesVentana ajustes;
-    ajustes.dispositivo = opciones.value(puerto);
+    elegirEnlace(opciones, definidas, ajustes);
     frmSerpientes ventana(ajustes);
+    // A signal to end closes the window, as the player would: the port is
+    // released when the window goes, at the end of main. The exit status
+    // tells the signal (128 + its number), unless an error was being
+    // reported: that stays a failure.
+    int codigoSenal = 0;
+    AvisoDeSenales senales([&](int senal) {
+        codigoSenal = 128 + senal;
+        ventana.close();
+    });
     ventana.cargar();
     if (ventana.terminado())
-        return ventana.codigoSalida();
+        return codigoSenal && ventana.codigoSalida() == 0 ? codigoSenal : ventana.codigoSalida();
     ventana.show();
-    return aplicacion.exec();
+    const int codigo = aplicacion.exec();
+    return codigoSenal && codigo == 0 ? codigoSenal : codigo;
 }

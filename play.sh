@@ -2,7 +2,10 @@
 # Installs what is missing, builds and opens the game.
 #   ./play.sh                 two windows on this machine, joined by a virtual serial cable
 #   ./play.sh --port DEVICE   one window on a serial port (/dev/ttyUSB0, /dev/ttyS0, ...)
-# The build goes to build/ (another folder: SERPIENTES_BUILD_DIR=folder ./play.sh).
+#   ./play.sh --listen        one window that waits for the other computer on TCP port 5555
+#   ./play.sh --connect HOST  one window that plays with HOST (HOST:PORT, [IPv6]:PORT) over the network
+# --listen and --connect take --tcp-port PORT too. The build goes to build/
+# (another folder: SERPIENTES_BUILD_DIR=folder ./play.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/paquetes.sh
@@ -12,7 +15,7 @@ construccion=${SERPIENTES_BUILD_DIR:-build}
 programa="$construccion/serpientes"
 
 uso() {
-    sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 falla() {
@@ -22,6 +25,14 @@ falla() {
 
 # --- What to do -------------------------------------------------------------
 dispositivo=
+red=()
+case ${1:-} in
+    --listen | --connect | --connect=?* | --tcp-port | --tcp-port=?*)
+        # Over the network: the game checks these options itself.
+        red=("$@")
+        set --
+        ;;
+esac
 case $# in
     0) ;;
     1)
@@ -93,6 +104,11 @@ abrir_ventana() { # device, then options for Qt
     ventanas+=($!)
 }
 
+abrir_ventana_en_red() { # the network options
+    "$programa" "$@" &
+    ventanas+=($!)
+}
+
 # Says why, when a window aborted: it could not reach the display.
 sin_pantalla_si_aborto() { # exit status
     if [ "$1" -eq 134 ]; then
@@ -112,6 +128,16 @@ esperar_ventanas() {
     sin_pantalla_si_aborto "$peor"
     return "$peor"
 }
+
+# --- One window over the network ---------------------------------------------
+if [ ${#red[@]} -gt 0 ]; then
+    echo "Serpientes y Escaleras: one window over the network (serpientes ${red[*]}); its status bar says what" \
+        "the link is doing. Close it or press Ctrl+C to stop."
+    abrir_ventana_en_red "${red[@]}"
+    estado=0
+    esperar_ventanas || estado=$?
+    exit "$estado"
+fi
 
 # --- One window on a real port ----------------------------------------------
 if [ -n "$dispositivo" ]; then

@@ -9,12 +9,18 @@
 // port wrote them to the start of the event in which the other side's port
 // read them, they are in the kernel's pseudo-terminals and the cable. The
 // rest is the two programs' own work.
+//
+// The same is measured over loopback TCP, one window listening and the other
+// connected to it: the network way to play, through the same link.
 
 #include "medidas.h"
 #include "ventanas.h"
 
 #include "apoyo/pseudoterminal.h"
+#include "link/enlacered.h"
 
+#include <QAbstractSocket>
+#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTest>
 
@@ -45,12 +51,32 @@ bool actividadEn(QObject *receptor, QEvent *evento, qintptr fd)
     return aviso && aviso->socket() == fd;
 }
 
-Tiradas tiradas(const QString &extremoA, const QString &extremoB, int cuantas)
+// The descriptor that the window's link reads and writes.
+qintptr descriptorDe(const frmSerpientes &w)
+{
+    const QIODevice *canal = w.Comm1.canal();
+    if (const auto *puerto = qobject_cast<const QSerialPort *>(canal))
+        return puerto->handle();
+    if (const auto *socket = qobject_cast<const QAbstractSocket *>(canal))
+        return socket->socketDescriptor();
+    throw std::runtime_error("the link has no descriptor");
+}
+
+OpcionesVentana enDispositivo(const QString &dispositivo)
+{
+    OpcionesVentana opciones;
+    opciones.dispositivo = dispositivo;
+    return opciones;
+}
+
+Tiradas tiradas(const OpcionesVentana &extremoA, const OpcionesVentana &extremoB, int cuantas)
 {
     // Real timers, as in the game: the walks are finished by hand long
     // before their first tick is due.
     Lado a(extremoA, 11, /*relojManual=*/false);
     Lado b(extremoB, 22, /*relojManual=*/false);
+    if (!esperar([&] { return a->Comm1.canal() && b->Comm1.canal(); }, 5000))
+        throw std::runtime_error("the two windows did not connect");
     a->show();
     b->show();
     Lado *tira = &negociar(a, b);
@@ -65,8 +91,8 @@ Tiradas tiradas(const QString &extremoA, const QString &extremoB, int cuantas)
             throw std::runtime_error("the die is not where the game offers it");
         vaciarEventos();
 
-        const qintptr fdTira = wTira.Comm1.puertoSerie().handle();
-        const qintptr fdRecibe = wRecibe.Comm1.puertoSerie().handle();
+        const qintptr fdTira = descriptorDe(wTira);
+        const qintptr fdRecibe = descriptorDe(wRecibe);
         std::optional<Reloj::time_point> enviada, leyendo, recibida, llegada;
         aplicacion().antesDelEvento = [&](QObject *receptor, QEvent *evento) {
             if (!llegada && actividadEn(receptor, evento, fdRecibe))
@@ -109,16 +135,19 @@ QString medianaYp99(const Resumen &r)
     return QStringLiteral("median %1, p99 %2 (max %3)").arg(ms(r.mediana, 3), ms(r.p99, 3), ms(r.maximo, 2));
 }
 
-void filas(const QString &cable, const Tiradas &t, std::vector<Fila> &tabla)
+void filas(const QString &cable, const Tiradas &t, std::vector<Fila> &tabla, bool porRed = false)
 {
     const Resumen total = resumir(t.total), propio = resumir(t.propio), enCable = resumir(t.cable);
     tabla.push_back({QStringLiteral("1. Roll latency, click to token 2's walk (%1 rolls, %2)").arg(total.muestras).arg(cable),
                      medianaYp99(total), QStringLiteral("- (the line's time is not in it)"),
-                     QStringLiteral("2 chars at 9600 8N1 = %1; a pty carries them at once").arg(ms(msEnLaLinea)),
+                     porRed ? QStringLiteral("no line: loopback carries them at once")
+                            : QStringLiteral("2 chars at 9600 8N1 = %1; a pty carries them at once").arg(ms(msEnLaLinea)),
                      QStringLiteral("-")});
     tabla.push_back({QStringLiteral("1.   of it, the two programs' own work (%1)").arg(cable), medianaYp99(propio),
                      QStringLiteral("< 1 ms (p99)"),
-                     QStringLiteral("the rest, bytes in the kernel's ptys and the cable: %1").arg(medianaYp99(enCable)),
+                     (porRed ? QStringLiteral("the rest, bytes in the kernel's loopback TCP: %1")
+                             : QStringLiteral("the rest, bytes in the kernel's ptys and the cable: %1"))
+                         .arg(medianaYp99(enCable)),
                      propio.p99 < 1.0 ? QStringLiteral("yes")
                                       : QStringLiteral("no (by %1)").arg(ms(propio.p99 - 1.0, 3))});
 }
@@ -129,11 +158,29 @@ void medirLatencia(const Opciones &opciones, std::vector<Fila> &tabla)
 {
     {
         CableVirtual cable(/*automatico=*/true);
-        filas(QStringLiteral("in-process pty cable"), tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas),
-              tabla);
+        filas(QStringLiteral("in-process pty cable"),
+              tiradas(enDispositivo(cable.extremoA()), enDispositivo(cable.extremoB()), opciones.tiradas), tabla);
     }
     {
         CableSocat cable;
-        filas(QStringLiteral("socat pty pair"), tiradas(cable.extremoA(), cable.extremoB(), opciones.tiradas), tabla);
+        filas(QStringLiteral("socat pty pair"),
+              tiradas(enDispositivo(cable.extremoA()), enDispositivo(cable.extremoB()), opciones.tiradas), tabla);
+    }
+    {
+        // A listens on a port the system picks; B connects to it.
+        TransporteTcp *escucha = nullptr;
+        OpcionesVentana a, b;
+        a.transporte = [&escucha]() -> std::unique_ptr<Transporte> {
+            auto transporte = TransporteTcp::escuchar(0, QHostAddress::LocalHost);
+            escucha = transporte.get();
+            return transporte;
+        };
+        b.transporte = [&escucha]() -> std::unique_ptr<Transporte> {
+            Destino destino;
+            destino.equipo = QStringLiteral("127.0.0.1");
+            destino.puerto = escucha->puertoEscucha();
+            return TransporteTcp::conectar(destino);
+        };
+        filas(QStringLiteral("loopback TCP, --listen and --connect"), tiradas(a, b, opciones.tiradas), tabla, true);
     }
 }

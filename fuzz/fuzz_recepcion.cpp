@@ -1,9 +1,16 @@
-// Fuzz target: whatever the other computer may send, in whatever chunks the
-// line delivers it, through the receive path of a real window: the bytes go
-// into the master of a real pseudo-terminal, the window's serial link reads
-// them, its receive handler takes them, and the timer ticks that follow walk
-// the tokens. The window must neither fail, nor end, nor leave a walk that
-// never ends; the sanitizers watch the rest.
+// Fuzz targets: whatever the other computer may send, in whatever chunks the
+// line delivers it, through the receive path of a real window: the window's
+// link reads the bytes, its receive handler takes them, and the timer ticks
+// that follow walk the tokens. The window must neither fail, nor end, nor
+// leave a walk that never ends, nor decide the turn order without its own
+// roll, nor read rolls that came together as one number, nor send a roll its
+// player never made; the sanitizers watch the rest.
+//
+// Built twice from this file: fuzz_recepcion puts the bytes into the master
+// of a real pseudo-terminal, as a serial line does; fuzz_memoria (with
+// FUZZ_EN_MEMORIA) onto a line in memory with the serial port's 1024-byte
+// read buffer and events, a few event-loop passes an input, so that
+// thousands run every second.
 //
 // An input is one byte of settings followed by the bytes sent. The settings
 // byte is counted from 'A', so that inputs written as text read well:
@@ -22,6 +29,9 @@
 
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
+#ifdef FUZZ_EN_MEMORIA
+#include "apoyo/enlacememoria.h"
+#endif
 #include "game/recepcion.h"
 
 #include <QApplication>
@@ -39,19 +49,79 @@ namespace {
 constexpr int esperaMaximaMs = 2000; // for the window to take what was sent
 constexpr int ticksMaximos = 1000;   // a walk is at most a few squares long
 
+[[noreturn]] void fallo(const char *que)
+{
+    std::fprintf(stderr, "fuzz: %s\n", que);
+    std::abort();
+}
+
+void procesarHastaLeido();
+
+#ifdef FUZZ_EN_MEMORIA
+
+OpcionesVentana enMemoria(TransporteMemoria *&linea)
+{
+    OpcionesVentana opciones;
+    opciones.transporte = transporteMemoria(linea);
+    return opciones;
+}
+
+// The window on a line in memory, and the other computer at its far end.
+struct Banco
+{
+    TransporteMemoria *linea = nullptr;
+    Lado lado{enMemoria(linea)};
+
+    void meter(const QByteArray &bytes) { linea->linea.meter(bytes); }
+    QByteArray sacar() { return linea->linea.sacar(); }
+    // Bytes received and not yet taken by the receive handler: in the
+    // link's read buffer, or on the line waiting for room in it.
+    bool quedaPorLeer() const
+    {
+        const QIODevice *canal = lado->Comm1.canal();
+        return (canal && canal->bytesAvailable() > 0) || linea->linea.enLinea() > 0;
+    }
+};
+
+#else
+
+// The window on a pseudo-terminal, and the other computer at its master.
 struct Banco
 {
     Pseudoterminal pty;
     Lado lado{pty.dispositivo()};
+
+    void meter(const QByteArray &bytes)
+    {
+        qsizetype hecho = 0;
+        while (hecho < bytes.size()) {
+            const ssize_t n = ::write(pty.maestro(), bytes.constData() + hecho, size_t(bytes.size() - hecho));
+            if (n > 0)
+                hecho += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                fallo("cannot write to the pseudo-terminal");
+            else
+                procesarHastaLeido(); // the line is full: the window reads first
+        }
+    }
+    QByteArray sacar() { return pty.leer(); }
+    // Bytes received and not yet taken by the receive handler: waiting in
+    // the port's buffer or in the device. Polling the device also makes the
+    // kernel hand over what the master has just written.
+    bool quedaPorLeer() const
+    {
+        const QSerialPort &puerto = lado->Comm1.puertoSerie();
+        if (puerto.bytesAvailable() > 0)
+            return true;
+        pollfd dispositivo{puerto.handle(), POLLIN, 0};
+        return puerto.isOpen() && ::poll(&dispositivo, 1, 0) > 0 && (dispositivo.revents & POLLIN);
+    }
 };
+
+#endif
+
 Banco *banco = nullptr;
 int eventosDelEnlace = 0; // OnComm events raised so far
-
-[[noreturn]] void fallo(const char *que)
-{
-    std::fprintf(stderr, "fuzz_recepcion: %s\n", que);
-    std::abort();
-}
 
 frmSerpientes &ventana()
 {
@@ -102,18 +172,6 @@ void comprobar()
         fallo("the walking direction is neither forwards nor back");
 }
 
-// Bytes received and not yet taken by the receive handler: waiting in the
-// port's buffer or in the device. Polling the device also makes the kernel
-// hand over what the master has just written.
-bool quedaPorLeer()
-{
-    const QSerialPort &puerto = ventana().Comm1.puertoSerie();
-    if (puerto.bytesAvailable() > 0)
-        return true;
-    pollfd dispositivo{puerto.handle(), POLLIN, 0};
-    return puerto.isOpen() && ::poll(&dispositivo, 1, 0) > 0 && (dispositivo.revents & POLLIN);
-}
-
 // Processes events until the window has taken everything sent. No nap
 // between passes: it takes only a few, and naps would only slow the
 // fuzzing down.
@@ -122,7 +180,7 @@ void procesarHastaLeido()
     const QDeadlineTimer plazo(esperaMaximaMs);
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (!quedaPorLeer())
+        if (!banco->quedaPorLeer())
             return;
         if (plazo.hasExpired())
             fallo("the window did not take what arrived");
@@ -145,17 +203,7 @@ void procesarHastaEnviado(int eventosAntes)
 // Sends a chunk the way the other computer would, and lets the window take it.
 void enviar(const QByteArray &trozo)
 {
-    const int maestro = banco->pty.maestro();
-    qsizetype hecho = 0;
-    while (hecho < trozo.size()) {
-        const ssize_t n = ::write(maestro, trozo.constData() + hecho, size_t(trozo.size() - hecho));
-        if (n > 0)
-            hecho += n;
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            fallo("cannot write to the pseudo-terminal");
-        else
-            procesarHastaLeido(); // the line is full: the window reads first
-    }
+    banco->meter(trozo);
     procesarHastaLeido();
     comprobar();
 }
@@ -188,6 +236,18 @@ void ticksHastaQuieto()
     fallo("a walk never ends");
 }
 
+// Both players press "Turno", 4 against 2: this side starts, or the other.
+void decidir(Lado &lado, bool empiezaEsteLado)
+{
+    const int eventos = eventosDelEnlace;
+    lado.tiradas = {empiezaEsteLado ? 4 : 2};
+    lado->cmdturno->click();
+    procesarHastaEnviado(eventos);
+    enviar(empiezaEsteLado ? " 2" : " 4");
+    if (lado->juegoIniciado != 1 || lado->cmdTirar1->Visible() != empiezaEsteLado)
+        fallo("the turn order did not go as both players rolled");
+}
+
 // A new game, as the menu starts it, with the game's numbers as a fresh
 // program has them and the same die as every other input: an input always
 // does the same thing.
@@ -195,14 +255,16 @@ void juegoNuevo(int situacion)
 {
     Lado &lado = banco->lado;
     frmSerpientes &w = ventana();
-    (void)banco->pty.leer(); // what this side sent last time
+    (void)banco->sacar(); // what this side sent last time
     lado.siguienteSemilla = 1;
     w.mnuJuego_Nuevo->trigger();
     w.dado = w.dadoFicha1 = w.dadoFicha2 = w.contador1 = w.contador2 = 0;
     w.aleatorio = 0;
     w.Label2->setText(QString());
 
-    turno = {situacion == 1 ? 1 : 0, w.juegoIniciado, w.Label2->text()};
+    // Every situation but the first rolls once; deciding who starts in the
+    // set-up uses that roll.
+    turno = {situacion == 0 ? 0 : 1, w.juegoIniciado, w.Label2->text()};
     switch (situacion) {
     case 0:
         break;
@@ -214,13 +276,11 @@ void juegoNuevo(int situacion)
     }
     case 2:
         // Both pressed "Turno" and the other side starts.
-        if (!decidirQuienEmpieza(lado, banco->pty, false))
-            fallo("the other side did not start");
+        decidir(lado, false);
         break;
     case 3: {
         // This side starts, and the player rolls.
-        if (!decidirQuienEmpieza(lado, banco->pty, true))
-            fallo("this side did not start");
+        decidir(lado, true);
         const int eventos = eventosDelEnlace;
         w.cmdTirar1->click();
         procesarHastaEnviado(eventos);
@@ -231,7 +291,7 @@ void juegoNuevo(int situacion)
     }
     turno.juegoIniciado = w.juegoIniciado; // the set-up's own decision
     turno.label2 = w.Label2->text();
-    (void)banco->pty.leer(); // the set-up's rolls
+    (void)banco->sacar(); // the set-up's rolls
     comprobar();
 }
 
@@ -271,7 +331,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     banco = new Banco;
     QObject::connect(&ventana().Comm1, &EnlaceSerie::OnComm, [] { ++eventosDelEnlace; });
     if (ventana().terminado() || !ventana().Comm1.PortOpen())
-        fallo("the window could not open its pseudo-terminal");
+        fallo("the window could not open its line");
     return 0;
 }
 
@@ -296,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
             ticks(entreTrozos);
     }
     ticksHastaQuieto();
-    if (!banco->pty.leer().isEmpty())
+    if (!banco->sacar().isEmpty())
         fallo("the window sent a roll that its player never made");
 
     for (const CajaVista &caja : jugador->vistas)

@@ -1,9 +1,12 @@
 #include "enlaceserie.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 #endif
 
@@ -13,6 +16,42 @@ QString dispositivoDelPuerto(int puerto)
     return QStringLiteral("COM%1").arg(puerto);
 #else
     return QStringLiteral("/dev/ttyS%1").arg(puerto - 1);
+#endif
+}
+
+QString archivoDeBloqueo(const QString &dispositivo)
+{
+#ifdef Q_OS_UNIX
+    QString nombre = dispositivo;
+    if (nombre.startsWith(QLatin1String("/dev/")))
+        nombre.remove(0, 5);
+    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
+    nombre.prepend(QLatin1String("/LCK.."));
+    // The folders, in order, that the serial port looks at.
+    for (const char *carpeta : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp"}) {
+        const QFileInfo info(QString::fromLatin1(carpeta));
+        const QString archivo = info.filePath() + nombre;
+        if (info.isReadable() && (QFile::exists(archivo) || info.isWritable()))
+            return archivo;
+    }
+#else
+    Q_UNUSED(dispositivo);
+#endif
+    return QString();
+}
+
+bool bloqueoAbandonado(const QString &archivo)
+{
+#ifdef Q_OS_UNIX
+    QFile bloqueo(archivo);
+    if (archivo.isEmpty() || !bloqueo.open(QIODevice::ReadOnly))
+        return false;
+    bool esNumero = false;
+    const qint64 pid = bloqueo.readLine().trimmed().toLongLong(&esNumero);
+    return esNumero && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+#else
+    Q_UNUSED(archivo);
+    return false;
 #endif
 }
 
@@ -45,12 +84,104 @@ ErrorPuerto::ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortErro
 {
 }
 
+ErrorEnlacePerdido::ErrorEnlacePerdido(const QString &otroExtremo, bool porRed)
+    : ErrorEjecucion(QStringLiteral("Se perdió la conexión con el otro equipo por %1").arg(otroExtremo).toStdString())
+    , otroExtremo(otroExtremo)
+    , porRed(porRed)
+{
+}
+
+// ---------------------------------------------------------------------------
+// Transports
+
+Transporte::~Transporte() = default;
+
+bool Transporte::escribir(const QByteArray &bytes)
+{
+    QIODevice *dispositivo = canal();
+    return dispositivo && dispositivo->write(bytes) == bytes.size();
+}
+
+void Transporte::seguir(QIODevice *dispositivo)
+{
+    connect(dispositivo, &QIODevice::readyRead, this, &Transporte::llegaron);
+    connect(dispositivo, &QIODevice::bytesWritten, this, [this, dispositivo] {
+        if (dispositivo->bytesToWrite() == 0)
+            emit vaciado();
+    });
+}
+
+TransporteSerie::TransporteSerie(QObject *parent)
+    : Transporte(parent)
+{
+    seguir(&puerto);
+    connect(&puerto, &QSerialPort::errorOccurred, this, &TransporteSerie::alFallar);
+}
+
+void TransporteSerie::abrir(const QString &dispositivo, qint64 bufferLectura)
+{
+    comprobarQueEsUnPuerto(dispositivo);
+    nombre = dispositivo;
+    puerto.setPortName(dispositivo);
+    puerto.setReadBufferSize(bufferLectura);
+    if (!puerto.open(QIODevice::ReadWrite)) {
+        ErrorPuerto error(dispositivo, puerto.error(), puerto.errorString());
+        // The serial port removes a lock file whose program no longer runs;
+        // one that stays was made by another user in a folder where this
+        // user may remove only their own files.
+        const QString bloqueo = archivoDeBloqueo(dispositivo);
+        if (error.codigo == QSerialPort::PermissionError && bloqueoAbandonado(bloqueo))
+            error.bloqueoAbandonado = bloqueo;
+        throw error;
+    }
+}
+
+QIODevice *TransporteSerie::canal() const
+{
+    return puerto.isOpen() ? const_cast<QSerialPort *>(&puerto) : nullptr;
+}
+
+void TransporteSerie::alFallar(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError || !puerto.isOpen())
+        return;
+    puerto.clearError();
+    // Fatal errors close the link; everything else (a parity error, a
+    // refused modem-control line) leaves it working.
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
+        && error != QSerialPort::WriteError)
+        return;
+    puerto.close();
+    emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(nombre, false)));
+}
+
+// ---------------------------------------------------------------------------
+// The link
+
 EnlaceSerie::EnlaceSerie(QObject *parent)
     : QObject(parent)
 {
-    connect(&puerto, &QSerialPort::readyRead, this, &EnlaceSerie::alRecibir);
-    connect(&puerto, &QSerialPort::bytesWritten, this, &EnlaceSerie::alEnviar);
-    connect(&puerto, &QSerialPort::errorOccurred, this, &EnlaceSerie::alFallar);
+    setTransporte(std::make_unique<TransporteSerie>());
+}
+
+void EnlaceSerie::setTransporte(std::unique_ptr<Transporte> nuevo)
+{
+    if (via && via->abierto())
+        throw ErrorEjecucion("El puerto ya está abierto.");
+    via = std::move(nuevo);
+    via->setParent(nullptr);
+    connect(via.get(), &Transporte::llegaron, this, &EnlaceSerie::alRecibir);
+    connect(via.get(), &Transporte::vaciado, this, &EnlaceSerie::alEnviar);
+    connect(via.get(), &Transporte::fallo, this, &EnlaceSerie::alFallar);
+    connect(via.get(), &Transporte::estado, this, &EnlaceSerie::estado);
+}
+
+const QSerialPort &EnlaceSerie::puertoSerie() const
+{
+    const QSerialPort *puerto = via->puertoSerie();
+    if (!puerto)
+        qFatal("EnlaceSerie::puertoSerie: the link does not run on a serial port");
+    return *puerto;
 }
 
 void EnlaceSerie::setDispositivoPuerto1(const QString &dispositivo)
@@ -122,7 +253,7 @@ void EnlaceSerie::setHandshaking(qint32 modo)
 
 void EnlaceSerie::cambiarLineaAbierta(const std::function<void()> &deshacer)
 {
-    if (!puerto.isOpen())
+    if (!via->abierto())
         return;
     const std::optional<QString> rechazo = aplicarAjustes();
     if (!rechazo)
@@ -140,8 +271,9 @@ void EnlaceSerie::setDTREnable(bool activo)
     dtrEnable = activo;
     // Devices without modem-control lines, such as pseudo-terminals, refuse
     // this: that is no error for a three-wire null-modem link.
-    if (puerto.isOpen())
-        puerto.setDataTerminalReady(activo);
+    QSerialPort *puerto = via->puertoSerie();
+    if (puerto && puerto->isOpen())
+        puerto->setDataTerminalReady(activo);
 }
 
 void EnlaceSerie::setNullDiscard(bool descartar)
@@ -152,27 +284,26 @@ void EnlaceSerie::setNullDiscard(bool descartar)
 void EnlaceSerie::setPortOpen(bool abrir)
 {
     if (!abrir) {
-        puerto.close();
+        via->cerrar();
         return;
     }
-    if (puerto.isOpen())
+    if (via->abierto())
         throw ErrorEjecucion("El puerto ya está abierto.");
-    comprobarQueEsUnPuerto(dispositivo());
-    puerto.setPortName(dispositivo());
-    puerto.setReadBufferSize(inBufferSize);
+    causaDelFallo = nullptr;
+    recepcionAvisada = false;
     (void)aplicarAjustes();
-    if (!puerto.open(QIODevice::ReadWrite))
-        throw ErrorPuerto(dispositivo(), puerto.error(), puerto.errorString());
+    via->abrir(dispositivo(), inBufferSize);
     // Opening sets the whole line at once, and the system calls that a
     // success when any part of it took: each setting is checked on its own.
     if (const std::optional<QString> rechazo = aplicarAjustes()) {
-        puerto.close(); // the device gets back the line it had
+        via->cerrar(); // the device gets back the line it had
         throw ErrorPuerto(dispositivo(), QSerialPort::UnsupportedOperationError,
                           QStringLiteral("el dispositivo no admite %1").arg(*rechazo));
     }
-    puerto.setDataTerminalReady(dtrEnable);
-    puerto.clearError();
-    recepcionAvisada = false;
+    if (QSerialPort *puerto = via->puertoSerie()) {
+        puerto->setDataTerminalReady(dtrEnable);
+        puerto->clearError();
+    }
 }
 
 std::optional<QString> EnlaceSerie::aplicarAjustes()
@@ -180,35 +311,39 @@ std::optional<QString> EnlaceSerie::aplicarAjustes()
     static constexpr QSerialPort::FlowControl flujo[] = {
         QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
         QSerialPort::HardwareControl, QSerialPort::HardwareControl};
+    // Over a network there is no line to set: the settings are kept all the same.
+    QSerialPort *puerto = via->puertoSerie();
+    if (!puerto)
+        return std::nullopt;
     const auto rechazo = [&](ParteLinea parte) {
         return std::optional<QString>(describirAjuste(parte, ajustes, handshaking));
     };
     // A closed port only keeps what it is told. On an open one a setter
     // fails when the device refused the whole change; Qt's error says
     // nothing more, and alFallar has cleared it by now anyway.
-    const bool abierto = puerto.isOpen();
-    if (!puerto.setBaudRate(ajustes.baudios))
+    const bool abierto = puerto->isOpen();
+    if (!puerto->setBaudRate(ajustes.baudios))
         return rechazo(ParteLinea::baudios);
-    if (!puerto.setDataBits(ajustes.bitsDatos))
+    if (!puerto->setDataBits(ajustes.bitsDatos))
         return rechazo(ParteLinea::bitsDatos);
-    if (!puerto.setParity(ajustes.paridad))
+    if (!puerto->setParity(ajustes.paridad))
         return rechazo(ParteLinea::paridad);
-    if (!puerto.setStopBits(ajustes.bitsParada))
+    if (!puerto->setStopBits(ajustes.bitsParada))
         return rechazo(ParteLinea::bitsParada);
-    if (!puerto.setFlowControl(flujo[handshaking]))
+    if (!puerto->setFlowControl(flujo[handshaking]))
         return rechazo(ParteLinea::controlFlujo);
     if (!abierto)
         return std::nullopt;
 #ifdef Q_OS_UNIX
     // The port has no mode with both kinds of handshaking: XON/XOFF goes
     // onto the line by hand, next to RTS/CTS.
-    if (handshaking == controlRtsCtsYXonXoff && !anadirXonXoff(puerto.handle()))
+    if (handshaking == controlRtsCtsYXonXoff && !anadirXonXoff(puerto->handle()))
         return rechazo(ParteLinea::controlFlujo);
     // A device may take a change and still keep a line of its own: a
     // pseudo-terminal always keeps 8 data bits and no parity, and Unix
     // lines have no 1.5 stop bits. What the device holds is what counts.
     QString razon;
-    const std::optional<LineaDispositivo> linea = leerLinea(puerto.handle(), &razon);
+    const std::optional<LineaDispositivo> linea = leerLinea(puerto->handle(), &razon);
     if (!linea)
         return QStringLiteral("que se lean sus ajustes (%1)").arg(razon);
     if (const std::optional<ParteLinea> parte = ajusteNoRetenido(*linea, ajustes, handshaking))
@@ -220,55 +355,69 @@ std::optional<QString> EnlaceSerie::aplicarAjustes()
     return std::nullopt;
 }
 
+void EnlaceSerie::comprobarFallo() const
+{
+    if (causaDelFallo)
+        std::rethrow_exception(causaDelFallo);
+}
+
 void EnlaceSerie::setOutput(const QString &texto)
 {
-    if (!puerto.isOpen())
+    comprobarFallo();
+    if (!via->abierto())
         throw ErrorEjecucion("El puerto no está abierto.");
     const QByteArray bytes = texto.toLatin1();
-    if (puerto.write(bytes) != bytes.size())
+    if (!via->escribir(bytes)) {
+        const QIODevice *dispositivo = via->canal();
         throw ErrorEjecucion(QStringLiteral("No se pudo enviar por %1: %2")
-                                 .arg(dispositivo(), puerto.errorString())
+                                 .arg(this->dispositivo(), dispositivo ? dispositivo->errorString() : QString())
                                  .toStdString());
+    }
 }
 
 QString EnlaceSerie::Input()
 {
     recepcionAvisada = false;
-    if (!puerto.isOpen())
+    // A receive event that waited (behind a message box, say) while the
+    // link failed finds it gone: that is the lost link, not a closed port.
+    comprobarFallo();
+    if (!via->abierto())
         throw ErrorEjecucion("El puerto no está abierto.");
-    QByteArray bytes = inputLen > 0 ? puerto.read(inputLen) : puerto.readAll();
+    QIODevice *dispositivo = via->canal();
+    if (!dispositivo)
+        return QString(); // the other computer is not there yet
+    QByteArray bytes = inputLen > 0 ? dispositivo->read(inputLen) : dispositivo->readAll();
     if (nullDiscard)
         bytes.replace('\0', QByteArray());
     // A short read (InputLen) leaves text waiting: it raises its own event.
-    if (rThreshold > 0 && puerto.bytesAvailable() >= rThreshold)
+    if (rThreshold > 0 && dispositivo->bytesAvailable() >= rThreshold)
         QMetaObject::invokeMethod(this, &EnlaceSerie::alRecibir, Qt::QueuedConnection);
     return QString::fromLatin1(bytes);
 }
 
 void EnlaceSerie::alRecibir()
 {
-    if (rThreshold <= 0 || recepcionAvisada || puerto.bytesAvailable() < rThreshold)
+    const QIODevice *dispositivo = via->canal();
+    if (rThreshold <= 0 || recepcionAvisada || !dispositivo || dispositivo->bytesAvailable() < rThreshold)
         return;
     recepcionAvisada = true;
-    emit OnComm();
+    // Raised from the event loop, never from inside the device's readyRead:
+    // a handler that opens a box (a win) would otherwise run inside that
+    // signal, and the device raises no readyRead again until it returns, so
+    // bytes that arrive while the box is open would wait unread.
+    QMetaObject::invokeMethod(this, &EnlaceSerie::OnComm, Qt::QueuedConnection);
 }
 
 void EnlaceSerie::alEnviar()
 {
-    if (sThreshold > 0 && puerto.bytesToWrite() == 0)
+    if (sThreshold > 0)
         emit OnComm();
 }
 
-void EnlaceSerie::alFallar(QSerialPort::SerialPortError error)
+void EnlaceSerie::alFallar(std::exception_ptr causa)
 {
-    if (error == QSerialPort::NoError || !puerto.isOpen())
+    if (causaDelFallo)
         return;
-    puerto.clearError();
-    // Fatal errors close the link; everything else (a parity error, a
-    // refused modem-control line) leaves it working.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
-        && error != QSerialPort::WriteError)
-        return;
-    puerto.close();
+    causaDelFallo = causa;
     emit falloEnlace();
 }

@@ -8,12 +8,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The device that stands for serial port `puerto` on this system:
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
 QString dispositivoDelPuerto(int puerto);
+
+// The lock file that the serial port takes for `dispositivo` while it is
+// open (Unix): LCK..NAME in the first usable of the system's lock folders
+// (/var/lock on Linux), NAME being the device's path without /dev/ and with
+// '/' as '_'. Empty where no folder can hold it.
+QString archivoDeBloqueo(const QString &dispositivo);
+// The lock file names, on its first line, a process that no longer runs.
+bool bloqueoAbandonado(const QString &archivo);
 
 // Opening the port failed: which device, and the system's reason or the
 // setting that the device refused ("el dispositivo no admite paridad par").
@@ -26,13 +36,80 @@ public:
     QString dispositivo;
     QSerialPort::SerialPortError codigo;
     QString razon;
+    // A lock file left by a program that no longer runs, which this user
+    // may not remove; empty otherwise.
+    QString bloqueoAbandonado;
 };
 
-// The link failed while the game ran; what() is the whole report.
+// The link failed while the game ran: the cable or the connection to the
+// other computer is gone.
 class ErrorEnlacePerdido : public ErrorEjecucion
 {
 public:
-    using ErrorEjecucion::ErrorEjecucion;
+    ErrorEnlacePerdido(const QString &otroExtremo, bool porRed);
+
+    QString otroExtremo; // the device, or the other computer's address
+    bool porRed;         // a network connection, not a cable
+};
+
+// The way the link's bytes travel: a serial port, a network connection, or
+// (in tests) memory. It hands the link a QIODevice to read and write, and
+// says when bytes arrived, when everything written has left, when the way is
+// gone and, where there is something to tell the player, what it is doing.
+class Transporte : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~Transporte() override;
+
+    // Opens the way. `dispositivo` names the serial device (other transports
+    // ignore it); reads are buffered up to `bufferLectura` bytes. Throws an
+    // ErrorEjecucion, such as ErrorPuerto, when it cannot open.
+    virtual void abrir(const QString &dispositivo, qint64 bufferLectura) = 0;
+    virtual void cerrar() = 0;
+    // Open, even if the other computer is not there yet.
+    virtual bool abierto() const = 0;
+    // The device the bytes come and go through; nullptr while the other
+    // computer is not there.
+    virtual QIODevice *canal() const = 0;
+    // Queues bytes for sending; with no other computer yet, holds them until
+    // it comes. False when the device refused them.
+    virtual bool escribir(const QByteArray &bytes);
+    // The serial port underneath, where there is one.
+    virtual QSerialPort *puertoSerie() { return nullptr; }
+
+signals:
+    void llegaron();  // bytes arrived
+    void vaciado();   // everything written has left
+    void fallo(std::exception_ptr causa); // the way is gone, and closed
+    void estado(const QString &texto);    // what the link is doing, for the player
+
+protected:
+    // Raises llegaron and vaciado from the device's own signals.
+    void seguir(QIODevice *dispositivo);
+};
+
+// The serial port as the link's transport.
+class TransporteSerie : public Transporte
+{
+    Q_OBJECT
+
+public:
+    explicit TransporteSerie(QObject *parent = nullptr);
+
+    void abrir(const QString &dispositivo, qint64 bufferLectura) override;
+    void cerrar() override { puerto.close(); }
+    bool abierto() const override { return puerto.isOpen(); }
+    QIODevice *canal() const override;
+    QSerialPort *puertoSerie() override { return &puerto; }
+
+private:
+    void alFallar(QSerialPort::SerialPortError error);
+
+    QSerialPort puerto;
+    QString nombre; // the device as it was named
 };
 
 // The serial link to the other computer. It offers what the game uses of a
@@ -71,6 +148,11 @@ public:
     // port is closed again then.
     void setPortOpen(bool abrir);
 
+    // Replaces the transport (a serial port unless told otherwise); only
+    // while the link is closed.
+    void setTransporte(std::unique_ptr<Transporte> nuevo);
+    Transporte &transporte() const { return *via; }
+
     qint16 CommPort() const { return commPort; }
     qint16 InBufferSize() const { return inBufferSize; }
     qint16 InputLen() const { return inputLen; }
@@ -80,37 +162,49 @@ public:
     qint32 Handshaking() const { return handshaking; }
     bool DTREnable() const { return dtrEnable; }
     bool NullDiscard() const { return nullDiscard; }
-    bool PortOpen() const { return puerto.isOpen(); }
+    bool PortOpen() const { return via->abierto(); }
 
     // Queues the text for sending and returns at once.
     void setOutput(const QString &texto);
     // Everything received and not read yet ("" when nothing is waiting).
+    // After the link failed, throws what ended it.
     QString Input();
 
-    // The port underneath, for tests that check what reached it.
-    const QSerialPort &puertoSerie() const { return puerto; }
+    // Throws what ended the link, once it has failed.
+    void comprobarFallo() const;
+
+    // The serial port underneath, for tests that check what reached it
+    // (only on a serial transport).
+    const QSerialPort &puertoSerie() const;
+    // The device the bytes come and go through, on any transport; nullptr
+    // while there is none.
+    QIODevice *canal() const { return via->canal(); }
 
 signals:
     void OnComm();
-    // The link failed while open: the adapter was unplugged, or the other
-    // end of the cable is gone. The port is closed by then.
+    // The link failed while open: the adapter was unplugged, the other end
+    // of the cable or the connection is gone. The port is closed by then.
     void falloEnlace();
+    // What the link is doing, where there is something to tell the player
+    // (a network connection); a serial port says nothing.
+    void estado(const QString &texto);
 
 private:
     void alRecibir();
     void alEnviar();
-    void alFallar(QSerialPort::SerialPortError error);
-    // Sets the line of an open port and reads it back from the device: the
-    // first setting that the device did not take, in words; nothing when it
-    // took them all. On a closed port it only tells the port what to set
-    // as it opens.
+    void alFallar(std::exception_ptr causa);
+    // Sets the line of an open serial port and reads it back from the
+    // device: the first setting that the device did not take, in words;
+    // nothing when it took them all. On a closed port it only tells the port
+    // what to set as it opens; over a network there is no line to set.
     std::optional<QString> aplicarAjustes();
     // Applies a changed setting to an open port; when the device refuses
     // it, `deshacer` puts the old setting back, the line returns to it, and
     // the change is a run-time error that names what was refused.
     void cambiarLineaAbierta(const std::function<void()> &deshacer);
 
-    QSerialPort puerto;
+    std::unique_ptr<Transporte> via;
+    std::exception_ptr causaDelFallo; // what ended the link, once it failed
     QString dispositivoPuerto1;
     qint16 commPort = 1;
     qint16 inBufferSize = 1024;

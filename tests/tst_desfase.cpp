@@ -4,6 +4,7 @@
 // null-modem cable of real pseudo-terminals; the test carries the bytes one
 // way at a time, so that it decides when each side reads.
 
+#include "apoyo/jugadas.h"
 #include "apoyo/mesa.h"
 
 #include <QTest>
@@ -13,13 +14,13 @@ namespace {
 // What `desde` has sent, still on the cable.
 QByteArray enviadoPor(Mesa &mesa, Lado &desde)
 {
-    return (&desde == &mesa.a ? mesa.cable.a : mesa.cable.b).leer();
+    return (&desde == &mesa.a ? cableVirtual(mesa).a : cableVirtual(mesa).b).leer();
 }
 
 // Delivers bytes to `lado` and waits until its window has taken them.
 bool entregar(Mesa &mesa, Lado &lado, const QByteArray &bytes, qsizetype trozo)
 {
-    Pseudoterminal &pty = &lado == &mesa.a ? mesa.cable.a : mesa.cable.b;
+    Pseudoterminal &pty = &lado == &mesa.a ? cableVirtual(mesa).a : cableVirtual(mesa).b;
     for (qsizetype i = 0; i < bytes.size(); i += trozo) {
         pty.escribir(bytes.mid(i, trozo));
         if (!mesa.siguienteEvento(lado))
@@ -210,6 +211,30 @@ private slots:
         QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
         QVERIFY(llevar(mesa, a));
         comprobarDecididoEnEspejo(mesa);
+    }
+
+    // A roll ends token 2's winning walk at once, so the win's boxes open
+    // while that roll is being received. What arrives while they are open
+    // (the other side, done with the same win, rolls for the new game) is
+    // read once they close, not left waiting on the port.
+    void loQueLlegaConLaVictoriaAbierta()
+    {
+        Pseudoterminal pty;
+        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Ok});
+        Lado lado(pty.dispositivo());
+        QVERIFY(decidirQuienEmpieza(lado, pty, false));
+        lado->posFicha2 = 98; // where the test puts token 2
+        QVERIFY(recibir(lado, pty, " 2"));
+        QVERIFY(lado->Timer2.Enabled());
+        jugador.mientrasAbierta = [&](const CajaVista &caja) {
+            if (caja.texto == QLatin1String("Ganaste Ficha 2"))
+                pty.escribir(" 3");
+        };
+        QVERIFY(recibir(lado, pty, " 5"));
+        QCOMPARE(jugador.vistas.size(), 2);
+        QVERIFY(esperarEventos([&] { return lado->lblRecibe->text() == QLatin1String(" 3") && todoLeido(lado); }));
+        QCOMPARE(lado->estadoTurno, turnoUnaTirada);
+        QCOMPARE(lado.codigoFin, -1);
     }
 };
 

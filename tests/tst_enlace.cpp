@@ -6,6 +6,7 @@
 #include "link/enlaceserie.h"
 
 #include <QSignalSpy>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <memory>
@@ -338,7 +339,9 @@ private slots:
         Pseudoterminal &pty = *juego.pty;
         QSignalSpy avisos(enlace, &EnlaceSerie::OnComm);
         pty.escribir(QByteArray(" 3\0 4", 5));
-        QVERIFY(QTest::qWaitFor([&] { return enlace->puertoSerie().bytesAvailable() == 5; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return enlace->puertoSerie().bytesAvailable() == 5 && avisos.count() == 1; },
+                                2000));
+        QCoreApplication::processEvents();
         QCOMPARE(avisos.count(), 1); // one event until the text is read
         QCOMPARE(enlace->Input(), QString(QStringLiteral(" 3") + QChar(0) + QStringLiteral(" 4")));
         QCOMPARE(enlace->Input(), QString());

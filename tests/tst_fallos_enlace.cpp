@@ -12,14 +12,21 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <QScopeGuard>
+#include <QSysInfo>
+
+#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +64,29 @@ bool tieneAbierto(qint64 pid, const QString &dispositivo)
 }
 
 enum class Momento { Decidiendo, Esperando, Caminando };
+
+// The real program, with Qt's offscreen platform.
+void arrancar(QProcess &programa, const QStringList &argumentos, const QString &como = QString())
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(entorno);
+    if (como.isEmpty())
+        programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
+    else // through a command that runs it as another user
+        programa.start(como.section(QLatin1Char(' '), 0, 0),
+                       como.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')) + QStringList{QStringLiteral(SERPIENTES_EJECUTABLE)} + argumentos);
+}
+
+// A process id that no longer runs: a child's that has ended.
+pid_t pidTerminado()
+{
+    const pid_t hijo = ::fork();
+    if (hijo == 0)
+        ::_exit(0);
+    ::waitpid(hijo, nullptr, 0);
+    return hijo;
+}
 
 } // namespace
 
@@ -120,6 +150,135 @@ private slots:
         w.Timer1.disparar();
         QCOMPARE(jugador.vistas.size(), 1);
         QCOMPARE(w.posFicha1, casilla);
+    }
+
+    // A message box is open; a roll arrives, and then the cable goes. After
+    // OK the roll's receive event, which waited behind the box, finds the
+    // link gone: that is the lost link, reported as such, not a port that
+    // is merely not open.
+    void unaTiradaEsperaYElCableSeVa()
+    {
+        auto pty = std::make_unique<Pseudoterminal>();
+        const QString dispositivo = pty->dispositivo();
+        Lado lado(dispositivo);
+        frmSerpientes &w = *lado.w;
+        QSignalSpy eventos(&w.Comm1, &EnlaceSerie::OnComm);
+        QSignalSpy fallos(&w.Comm1, &EnlaceSerie::falloEnlace);
+        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Ok});
+        bool ocurrio = false;
+        jugador.mientrasAbierta = [&](const CajaVista &caja) {
+            if (caja.titulo != QLatin1String("ACERCA DE..."))
+                return;
+            pty->escribir(" 4");
+            const bool llego = QTest::qWaitFor([&] { return eventos.count() == 1; });
+            pty.reset();
+            ocurrio = llego && QTest::qWaitFor([&] { return fallos.count() == 1; });
+        };
+        w.mnu_Ayuda_Acercade->trigger();
+        QVERIFY(ocurrio);
+        QVERIFY(QTest::qWaitFor([&] { return lado.codigoFin != -1; }));
+
+        QCOMPARE(lado.codigoFin, 1);
+        QCOMPARE(jugador.vistas.size(), 2);
+        const CajaVista caja = jugador.vistas[1];
+        QCOMPARE(caja.icono, QMessageBox::Critical);
+        QVERIFY2(caja.texto.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo por ") + dispositivo),
+                 qPrintable(caja.texto));
+        QVERIFY2(!caja.texto.contains(QStringLiteral("El puerto no está abierto")), qPrintable(caja.texto));
+    }
+
+    // A signal to end the program (the session ends, kill, Ctrl+C) ends it
+    // as closing the window does: the port is released and its lock file
+    // removed, so that the next start, by anyone, opens the port.
+    void unaSenalLiberaElPuerto_data()
+    {
+        QTest::addColumn<int>("senal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+
+    void unaSenalLiberaElPuerto()
+    {
+        QFETCH(int, senal);
+        Pseudoterminal pty;
+        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
+        const QString dispositivo = pty.dispositivo();
+        const QString bloqueo = archivoDeBloqueo(dispositivo);
+        QVERIFY(!bloqueo.isEmpty());
+
+        QProcess programa;
+        auto alFinal = qScopeGuard([&] {
+            programa.kill();
+            programa.waitForFinished(2000);
+        });
+        arrancar(programa, {QStringLiteral("--port"), dispositivo});
+        QVERIFY(programa.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
+        QVERIFY2(QFile::exists(bloqueo), qPrintable(bloqueo));
+
+        ::kill(pid_t(programa.processId()), senal);
+        QVERIFY(programa.waitForFinished(5000));
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa.exitCode(), 128 + senal);
+        QVERIFY2(!QFile::exists(bloqueo), qPrintable(bloqueo));
+
+        QProcess otraVez;
+        auto alFinalOtraVez = qScopeGuard([&] {
+            otraVez.terminate(); // which releases the port too
+            if (!otraVez.waitForFinished(2000))
+                otraVez.kill();
+        });
+        arrancar(otraVez, {QStringLiteral("--port"), dispositivo});
+        QVERIFY(otraVez.waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(otraVez.processId(), dispositivo); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(otraVez.state(), QProcess::Running);
+        const QString dicho = QString::fromUtf8(otraVez.readAllStandardError());
+        QVERIFY2(!dicho.contains(QStringLiteral("No se pudo abrir")), qPrintable(dicho));
+    }
+
+    // A lock file left by a program that no longer runs (killed, crashed),
+    // made by another user: this user may not remove it, and the report
+    // says exactly that, names the file and how to remove it.
+    void unBloqueoAbandonadoDeOtroUsuario()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("needs root, to leave a lock file as another user, and setpriv");
+        Pseudoterminal pty;
+        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
+        const QString dispositivo = pty.dispositivo();
+        QCOMPARE(::chmod(QFile::encodeName(dispositivo).constData(), 0666), 0);
+        const QString bloqueo = archivoDeBloqueo(dispositivo);
+        if (bloqueoAbandonado(bloqueo))
+            QFile::remove(bloqueo); // left by an earlier program on a device of the same name
+        QFile archivo(bloqueo);
+        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        auto alFinal = qScopeGuard([&] { QFile::remove(bloqueo); });
+        archivo.write(QStringLiteral("%1\nserpientes\n%2\n").arg(pidTerminado()).arg(QSysInfo::machineHostName()).toUtf8());
+        archivo.close();
+        QVERIFY(bloqueoAbandonado(bloqueo));
+
+        QProcess programa;
+        auto alFinalPrograma = qScopeGuard([&] {
+            programa.kill();
+            programa.waitForFinished(2000);
+        });
+        arrancar(programa, {QStringLiteral("--port"), dispositivo},
+                 QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups"));
+        QVERIFY(programa.waitForStarted(5000));
+        QString texto;
+        const bool dicho = QTest::qWaitFor([&] {
+            texto += QString::fromUtf8(programa.readAllStandardError());
+            return texto.contains(QStringLiteral("La partida no puede empezar."));
+        }, 10000);
+        QVERIFY2(dicho, qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó "
+                                               "un programa que ya no funciona, y el sistema no deja a este usuario "
+                                               "borrarlo.").arg(dispositivo, bloqueo)),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("sudo rm ") + bloqueo), qPrintable(texto));
+        QVERIFY(QFile::exists(bloqueo));
     }
 
     // A device that cannot be the cable: the set-up reports it, naming the

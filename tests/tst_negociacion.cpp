@@ -332,7 +332,7 @@ private slots:
         QVERIFY(mesa.negociar());
         QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha2"));
 
-        mesa.cable.b.escribir(bytes); // arrives at B as if A had sent it
+        mesa.cable.llegaAB(bytes); // arrives at B as if A had sent it
         QVERIFY(mesa.siguienteEvento(b));
         QCOMPARE(b->lblRecibe->text(), QString::fromLatin1(bytes));
         QCOMPARE(b->dadoFicha2, Entero16(numero));
@@ -376,7 +376,7 @@ private slots:
         Mesa mesa(1, 1);
         Lado &b = mesa.b;
         using B = Boton;
-        mesa.cable.b.escribir(bytes);
+        mesa.cable.llegaAB(bytes);
         QVERIFY(mesa.siguienteEvento(b));
         QCOMPARE(estadoDe(b), estado(0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
                                      B::Oculto));

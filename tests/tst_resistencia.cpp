@@ -149,14 +149,14 @@ void DosComputadoras::anotar(const QString &que)
 
 void DosComputadoras::recoger()
 {
-    estadoB.hacia += mesa.cable.a.leer();
-    estadoA.hacia += mesa.cable.b.leer();
+    estadoB.hacia += cableVirtual(mesa).a.leer();
+    estadoA.hacia += cableVirtual(mesa).b.leer();
 }
 
 // Puts bytes on this side's port and waits until its window has taken them.
 bool DosComputadoras::entregar(Lado &lado, const QByteArray &bytes)
 {
-    Pseudoterminal &pty = &lado == &mesa.a ? mesa.cable.a : mesa.cable.b;
+    Pseudoterminal &pty = &lado == &mesa.a ? cableVirtual(mesa).a : cableVirtual(mesa).b;
     pty.escribir(bytes);
     if (!mesa.siguienteEvento(lado)) {
         fallo = QStringLiteral("%1 did not read what the line delivered").arg(nombre(lado));

@@ -1,6 +1,7 @@
 #include "frmserpientes.h"
 
 #include "../game/recepcion.h"
+#include "../link/enlacered.h"
 #include "accesibilidad.h"
 #include "imagentablero.h"
 #include "mensajes.h"
@@ -48,6 +49,8 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     setObjectName(QStringLiteral("frmSerpientes"));
     setWindowTitle(QStringLiteral("Serpientes y Escaleras"));
     Comm1.setDispositivoPuerto1(opciones.dispositivo);
+    if (opciones.transporte)
+        Comm1.setTransporte(opciones.transporte());
     setupUi();
     conectarEventos();
     // Both timers are created running; the set-up stops them before any tick.
@@ -83,11 +86,8 @@ void frmSerpientes::conectarEventos()
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
     connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this,
             manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
-    connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] {
-        eventos.atender([this] {
-            throw ErrorEnlacePerdido(mensajeFalloEnlace(Comm1.dispositivo()).toStdString());
-        });
-    });
+    connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] { eventos.atender([this] { Comm1.comprobarFallo(); }); });
+    connect(&Comm1, &EnlaceSerie::estado, StatusBar1, [this](const QString &texto) { StatusBar1->showMessage(texto); });
 }
 
 void frmSerpientes::cargar()
@@ -450,14 +450,19 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
 
 void frmSerpientes::informarError(const std::exception &error)
 {
+    informandoError = true;
     QString texto;
     if (const auto *errorPuerto = dynamic_cast<const ErrorPuerto *>(&error)) {
         QStringList puertos;
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             puertos << info.systemLocation();
-        texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
-    } else if (dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        texto = QString::fromStdString(error.what());
+        texto = errorPuerto->bloqueoAbandonado.isEmpty()
+            ? mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos)
+            : mensajeBloqueoAbandonado(errorPuerto->dispositivo, errorPuerto->bloqueoAbandonado);
+    } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
+        texto = perdido->porRed ? mensajeFalloConexion(perdido->otroExtremo) : mensajeFalloEnlace(perdido->otroExtremo);
+    } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {
+        texto = mensajeErrorRed(*errorRed);
     } else {
         texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
     }
@@ -483,6 +488,8 @@ void frmSerpientes::terminar(int codigoSalida)
 
 void frmSerpientes::closeEvent(QCloseEvent *evento)
 {
-    terminar(0);
+    // Closed while an error is reported (the window closed from outside,
+    // a signal to end): the program still ends as failed.
+    terminar(informandoError ? 1 : 0);
     evento->accept();
 }

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -21,6 +22,9 @@ class ImagenTablero;
 struct OpcionesVentana
 {
     QString dispositivo;       // the device that stands for port 1; empty: the system's first
+    // Where the link's bytes travel, such as a network connection; empty:
+    // the serial port `dispositivo`.
+    std::function<std::unique_ptr<Transporte>()> transporte;
     bool relojManual = false;  // timers tick only when told (tests)
     std::function<std::uint64_t()> reloj = semillaDelReloj; // where set-up takes its seed
     // Where each roll takes its draw in [0, 1); empty: the random source
@@ -154,6 +158,7 @@ private:
     Entero16 tiradaAjenaDelIntento = 0;
     bool mostrada = false;
     bool haTerminado = false;
+    bool informandoError = false; // an error's report is open, and the program ends with status 1
     int codigo = 0;
 };
 

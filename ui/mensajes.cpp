@@ -1,5 +1,7 @@
 #include "mensajes.h"
 
+#include "../link/enlacered.h"
+
 namespace {
 
 // Qt reports a port that another program holds, by its lock file or by the
@@ -56,6 +58,17 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
     return texto;
 }
 
+QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo)
+{
+    return QStringLiteral("No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó un programa "
+                          "que ya no funciona, y el sistema no deja a este usuario borrarlo.\n\n"
+                          "Nadie está usando el puerto. Borre ese archivo como administrador:\n"
+                          "sudo rm %2\n"
+                          "y vuelva a abrir el juego.\n"
+                          "La partida no puede empezar.")
+        .arg(dispositivo, archivo);
+}
+
 QString mensajeFalloEnlace(const QString &dispositivo)
 {
     // A device that hangs up reads as end of file, and the system's text is
@@ -66,6 +79,43 @@ QString mensajeFalloEnlace(const QString &dispositivo)
                           "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.\n\n"
                           "El juego se cerrará.")
         .arg(dispositivo);
+}
+
+QString mensajeFalloConexion(const QString &otroEquipo)
+{
+    return QStringLiteral("Se perdió la conexión con el otro equipo, %1 "
+                          "(el otro programa se cerró o la red dejó de responder).\n\n"
+                          "Compruebe la red y vuelva a abrir el juego en los dos equipos.\n\n"
+                          "El juego se cerrará.")
+        .arg(otroEquipo);
+}
+
+QString mensajeErrorRed(const ErrorRed &error)
+{
+    QString texto;
+    switch (error.causa) {
+    case ErrorRed::Causa::NombreDesconocido:
+        texto = QStringLiteral("No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2).\n\n"
+                               "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
+                               "otro equipo, por ejemplo: serpientes --connect 192.168.1.20\n");
+        break;
+    case ErrorRed::Causa::PuertoOcupado:
+        texto = QStringLiteral("No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
+                               "Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, "
+                               "por ejemplo: serpientes --listen --tcp-port 5556 en este y "
+                               "serpientes --connect DIRECCIÓN --tcp-port 5556 en el otro.\n");
+        break;
+    case ErrorRed::Causa::SinPermiso:
+        texto = QStringLiteral("No se puede esperar al otro equipo en el puerto %1: el sistema no se lo permite a "
+                               "este usuario (%2).\n\n"
+                               "Los puertos por debajo de 1024 son del sistema: elija otro en los dos equipos con "
+                               "--tcp-port, por ejemplo el 5555.\n");
+        break;
+    case ErrorRed::Causa::Otra:
+        texto = QStringLiteral("No se pudo preparar la conexión de red %1: %2.\n\n");
+        break;
+    }
+    return texto.arg(error.donde, error.razon) + QStringLiteral("La partida no puede empezar.");
 }
 
 QString mensajeErrorEjecucion(const QString &detalle)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class ErrorRed;
+
 // The texts of the window's message boxes that are not fixed by the game.
 
 // The port could not be opened: which device, why, which serial ports exist
@@ -11,8 +13,16 @@
 QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
                            const QString &razon, const QStringList &puertosExistentes);
 
+// The port's lock file was left by a program that no longer runs, and this
+// user may not remove it: which file, and how to remove it.
+QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo);
+
 // The link failed while the game ran.
 QString mensajeFalloEnlace(const QString &dispositivo);
+// The network connection to the other computer was lost while the game ran.
+QString mensajeFalloConexion(const QString &otroEquipo);
+// The network link could not be set up: why, and what to do.
+QString mensajeErrorRed(const ErrorRed &error);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);

@@ -1,15 +1,25 @@
 #include "jugadas.h"
 
+#include <QAbstractSocket>
+#include <QSerialPort>
 #include <QSignalSpy>
 
 #include <sys/ioctl.h>
 
 bool todoLeido(const Lado &lado)
 {
-    const QSerialPort &puerto = lado->Comm1.puertoSerie();
+    const QIODevice *canal = lado->Comm1.canal();
+    if (!canal)
+        return true;
+    qintptr descriptor = -1;
+    if (const auto *puerto = qobject_cast<const QSerialPort *>(canal))
+        descriptor = puerto->handle();
+    else if (const auto *socket = qobject_cast<const QAbstractSocket *>(canal))
+        descriptor = socket->socketDescriptor();
     int enEspera = 0;
-    ::ioctl(int(puerto.handle()), FIONREAD, &enEspera);
-    return enEspera == 0 && puerto.bytesAvailable() == 0;
+    if (descriptor >= 0)
+        ::ioctl(int(descriptor), FIONREAD, &enEspera);
+    return enEspera == 0 && canal->bytesAvailable() == 0;
 }
 
 bool recibir(Lado &lado, Pseudoterminal &otro, const QByteArray &bytes)

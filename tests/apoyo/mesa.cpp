@@ -40,12 +40,21 @@ QString tableroDelOtro(const Lado &lado)
 // The table
 
 Mesa::Mesa(std::uint64_t semillaA, std::uint64_t semillaB, QList<QMessageBox::StandardButton> respuestas)
-    : cajas(std::move(respuestas))
-    , a(cable.extremoA(), semillaA)
-    , b(cable.extremoB(), semillaB)
+    : Mesa(std::make_unique<CableVirtual>(), semillaA, semillaB, std::move(respuestas))
+{
+}
+
+Mesa::Mesa(std::unique_ptr<Cable> tendidoNuevo, std::uint64_t semillaA, std::uint64_t semillaB,
+           QList<QMessageBox::StandardButton> respuestas)
+    : tendido(std::move(tendidoNuevo))
+    , cable(*tendido)
+    , cajas(std::move(respuestas))
+    , a(cable.extremoDeA(), semillaA)
+    , b(cable.extremoDeB(), semillaB)
     , eventosA(&a->Comm1, &EnlaceSerie::OnComm)
     , eventosB(&b->Comm1, &EnlaceSerie::OnComm)
 {
+    unidos = cable.unir(*a.w, *b.w);
 }
 
 bool Mesa::siguienteEvento(Lado &lado)

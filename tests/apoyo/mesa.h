@@ -35,8 +35,9 @@ struct Cifras
     }
 };
 
-// Two computers joined by the cable. Bytes wait on the cable until the test
-// carries them, so the test decides the order of every event. The players
+// Two computers joined by a cable (a virtual null-modem cable unless told
+// otherwise). Bytes wait on the cable until the test carries them, so the
+// test decides the order of every event. The players
 // give `respuestas` to the message boxes; a box beyond them, such as an error
 // report, is closed, which ends that program, and no test hangs on it. Each
 // side's die rolls what the test puts in its `tiradas`, then draws from the
@@ -46,6 +47,8 @@ struct Mesa
     static constexpr qsizetype todo = std::numeric_limits<qsizetype>::max();
 
     Mesa(std::uint64_t semillaA, std::uint64_t semillaB, QList<QMessageBox::StandardButton> respuestas = {});
+    Mesa(std::unique_ptr<Cable> tendido, std::uint64_t semillaA, std::uint64_t semillaB,
+         QList<QMessageBox::StandardButton> respuestas = {});
 
     Lado &otro(const Lado &lado) { return &lado == &a ? b : a; }
     QSignalSpy &eventos(const Lado &lado) { return &lado == &a ? eventosA : eventosB; }
@@ -85,7 +88,8 @@ struct Mesa
     // when unset.
     std::function<qsizetype()> entrega;
 
-    CableVirtual cable;
+    std::unique_ptr<Cable> tendido;
+    Cable &cable;
     RespondedorCajas cajas;
     Lado a;
     Lado b;
@@ -94,10 +98,18 @@ struct Mesa
     qsizetype vistosA = 0; // link events the test has waited for, on each side
     qsizetype vistosB = 0;
     Cifras cifras;
+    bool unidos = false; // the cable joined both windows
 
 private:
     bool llevarHasta(bool pararAlRetener);
 };
+
+// The virtual null-modem cable of a table that has one (the default): its
+// two pseudo-terminals, for tests that carry the bytes themselves.
+inline CableVirtual &cableVirtual(Mesa &mesa)
+{
+    return dynamic_cast<CableVirtual &>(mesa.cable);
+}
 
 // Whole games, driven as two players would: "Turno" until one side starts,
 // then "Tirar Dado" in turns, the walks ticked in step on both windows, to a

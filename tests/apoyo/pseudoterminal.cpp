@@ -95,9 +95,18 @@ CableVirtual::CableVirtual(bool automatico)
 
 CableVirtual::~CableVirtual() = default;
 
-int CableVirtual::pasar()
+OpcionesVentana CableVirtual::extremoDeA() const
 {
-    return pasar(std::numeric_limits<qsizetype>::max());
+    OpcionesVentana opciones;
+    opciones.dispositivo = extremoA();
+    return opciones;
+}
+
+OpcionesVentana CableVirtual::extremoDeB() const
+{
+    OpcionesVentana opciones;
+    opciones.dispositivo = extremoB();
+    return opciones;
 }
 
 int CableVirtual::pasar(qsizetype maximo)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cable.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -57,7 +59,7 @@ private:
 // joins. Automatic, it carries bytes across as soon as they are sent;
 // otherwise they wait until pasar() carries them, in the chunks that
 // `trocear` chooses (all at once by default).
-class CableVirtual : public QObject
+class CableVirtual : public QObject, public Cable
 {
 public:
     explicit CableVirtual(bool automatico = false);
@@ -65,19 +67,12 @@ public:
 
     QString extremoA() const { return a.dispositivo(); }
     QString extremoB() const { return b.dispositivo(); }
+    OpcionesVentana extremoDeA() const override;
+    OpcionesVentana extremoDeB() const override;
 
-    // Carries everything waiting, both ways, and returns how many bytes
-    // moved. Bytes read in the same pass go over in chunks of trocear(n).
-    int pasar();
-    // Carries at most `maximo` bytes each way; the rest stays on the cable
-    // for the next pass. pasar(1) delivers a message one byte at a time, as
-    // a slow line does.
-    int pasar(qsizetype maximo);
-    std::function<QList<QByteArray>(const QByteArray &)> trocear;
-
-    // Everything that went from A to B, and from B to A.
-    QByteArray deAaB;
-    QByteArray deBaA;
+    using Cable::pasar;
+    int pasar(qsizetype maximo) override;
+    void llegaAB(const QByteArray &bytes) override { b.escribir(bytes); }
 
     Pseudoterminal a;
     Pseudoterminal b;

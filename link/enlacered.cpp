@@ -1,0 +1,319 @@
+#include "enlacered.h"
+
+#include <QNetworkInterface>
+
+#include <cstdio>
+
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+// An IPv4 peer reaches a socket that listens on every address as an
+// IPv4-mapped IPv6 address (::ffff:192.168.1.20): shown as the player knows it.
+QString textoDireccion(const QHostAddress &direccion)
+{
+    bool esIpv4 = false;
+    const quint32 ipv4 = direccion.toIPv4Address(&esIpv4);
+    return esIpv4 ? QHostAddress(ipv4).toString() : direccion.toString();
+}
+
+// A port as the other player would add it to an address.
+QString conPuerto(const QString &direccion, quint16 puerto)
+{
+    const QString equipo = direccion.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(direccion) : direccion;
+    return puerto == puertoTcpPorDefecto ? equipo : QStringLiteral("%1:%2").arg(equipo).arg(puerto);
+}
+
+// A connection that only carries a roll now and then: a peer that vanished
+// without closing (its computer switched off, the network gone) is noticed
+// within about half a minute rather than hours.
+void vigilarConexion(QTcpSocket &socket)
+{
+    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    const int fd = int(socket.socketDescriptor());
+    const int inactivo = 10, intervalo = 5, sondas = 3, sinAcuse = 30000;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &inactivo, sizeof inactivo);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &intervalo, sizeof intervalo);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &sondas, sizeof sondas);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &sinAcuse, sizeof sinAcuse);
+#endif
+}
+
+} // namespace
+
+std::optional<Destino> leerDestino(const QString &texto, quint16 puerto)
+{
+    Destino destino;
+    destino.puerto = puerto;
+    QString resto = texto.trimmed();
+    QString textoPuerto;
+    if (resto.startsWith(QLatin1Char('['))) {
+        const qsizetype cierre = resto.indexOf(QLatin1Char(']'));
+        if (cierre < 0)
+            return std::nullopt;
+        destino.equipo = resto.mid(1, cierre - 1);
+        const QString tras = resto.mid(cierre + 1);
+        if (!tras.isEmpty()) {
+            if (!tras.startsWith(QLatin1Char(':')))
+                return std::nullopt;
+            textoPuerto = tras.mid(1);
+        }
+    } else if (resto.count(QLatin1Char(':')) == 1) {
+        destino.equipo = resto.section(QLatin1Char(':'), 0, 0);
+        textoPuerto = resto.section(QLatin1Char(':'), 1);
+    } else {
+        destino.equipo = resto; // a name, an IPv4 address or a bare IPv6 address
+    }
+    if (destino.equipo.isEmpty() || destino.equipo.contains(QLatin1Char(' ')))
+        return std::nullopt;
+    if (destino.equipo.contains(QLatin1Char(':')) && QHostAddress(destino.equipo).isNull())
+        return std::nullopt;
+    if (resto.contains(QLatin1Char(':')) && !resto.startsWith(QLatin1Char('[')) && resto.count(QLatin1Char(':')) == 1
+        && textoPuerto.isEmpty())
+        return std::nullopt;
+    if (!textoPuerto.isEmpty()) {
+        bool esNumero = false;
+        const uint numero = textoPuerto.toUInt(&esNumero);
+        if (!esNumero || numero < 1 || numero > 65535)
+            return std::nullopt;
+        destino.puerto = quint16(numero);
+    }
+    return destino;
+}
+
+ErrorRed::ErrorRed(Causa causa, const QString &donde, const QString &razon)
+    : ErrorEjecucion(QStringLiteral("Conexión de red %1: %2").arg(donde, razon).toStdString())
+    , causa(causa)
+    , donde(donde)
+    , razon(razon)
+{
+}
+
+QStringList direccionesDeEsteEquipo()
+{
+    QStringList ipv4, ipv6;
+    for (const QHostAddress &direccion : QNetworkInterface::allAddresses()) {
+        if (direccion.isLoopback() || direccion.isLinkLocal())
+            continue;
+        if (direccion.protocol() == QAbstractSocket::IPv4Protocol)
+            ipv4 << direccion.toString();
+        else if (direccion.protocol() == QAbstractSocket::IPv6Protocol && direccion.isGlobal())
+            ipv6 << direccion.toString();
+    }
+    // IPv6 addresses are long and rarely typed: only where there is no IPv4.
+    return ipv4.isEmpty() ? ipv6 : ipv4;
+}
+
+// ---------------------------------------------------------------------------
+
+std::unique_ptr<TransporteTcp> TransporteTcp::escuchar(quint16 puerto, const QHostAddress &direccion)
+{
+    Destino destino;
+    destino.puerto = puerto;
+    return std::unique_ptr<TransporteTcp>(new TransporteTcp(Papel::Escucha, direccion, destino));
+}
+
+std::unique_ptr<TransporteTcp> TransporteTcp::conectar(const Destino &destino)
+{
+    return std::unique_ptr<TransporteTcp>(new TransporteTcp(Papel::Conecta, QHostAddress(), destino));
+}
+
+TransporteTcp::TransporteTcp(Papel papel, const QHostAddress &direccion, const Destino &destino)
+    : papel(papel)
+    , direccionEscucha(direccion)
+    , destino(destino)
+{
+    reintento.setSingleShot(true);
+    reintento.setInterval(intervaloReintento);
+    connect(&reintento, &QTimer::timeout, this, &TransporteTcp::reintentar);
+    connect(&servidor, &QTcpServer::newConnection, this, &TransporteTcp::alEntrarConexion);
+}
+
+TransporteTcp::~TransporteTcp()
+{
+    soltarSocket();
+}
+
+void TransporteTcp::abrir(const QString &, qint64 bytes)
+{
+    bufferLectura = bytes;
+    enPartida = false;
+    retenido.clear();
+    if (papel == Papel::Escucha) {
+        if (!servidor.listen(direccionEscucha, destino.puerto)) {
+            const QAbstractSocket::SocketError error = servidor.serverError();
+            const ErrorRed::Causa causa = error == QAbstractSocket::AddressInUseError ? ErrorRed::Causa::PuertoOcupado
+                : error == QAbstractSocket::SocketAccessError                       ? ErrorRed::Causa::SinPermiso
+                                                                                     : ErrorRed::Causa::Otra;
+            throw ErrorRed(causa, QString::number(destino.puerto), servidor.errorString());
+        }
+        estaAbierto = true;
+        // Short enough for the status bar: the port, and what to type on the
+        // other computer, with this computer's first address (the others in
+        // brackets).
+        const QStringList direcciones = direccionesDeEsteEquipo();
+        QString ejemplo = QStringLiteral("serpientes --connect %1")
+                              .arg(conPuerto(direcciones.value(0, QStringLiteral("DIRECCIÓN")), servidor.serverPort()));
+        if (direcciones.size() > 1)
+            ejemplo += QStringLiteral(" (o %1)").arg(direcciones.mid(1).join(QStringLiteral(", ")));
+        emit estado(QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(servidor.serverPort()).arg(ejemplo));
+        return;
+    }
+    estaAbierto = true;
+    reintentar();
+}
+
+void TransporteTcp::cerrar()
+{
+    estaAbierto = false;
+    enPartida = false;
+    reintento.stop();
+    servidor.close();
+    soltarSocket();
+    retenido.clear();
+}
+
+QIODevice *TransporteTcp::canal() const
+{
+    return conectado() ? socket.data() : nullptr;
+}
+
+bool TransporteTcp::escribir(const QByteArray &bytes)
+{
+    if (conectado())
+        return socket->write(bytes) == bytes.size();
+    if (!estaAbierto)
+        return false;
+    retenido += bytes; // sent as soon as the other computer is there
+    return true;
+}
+
+QString TransporteTcp::otroEquipo() const
+{
+    if (papel == Papel::Escucha)
+        return direccionDelOtro;
+    const QString nombre = conPuerto(destino.equipo, destino.puerto);
+    if (direccionDelOtro.isEmpty() || direccionDelOtro == destino.equipo)
+        return nombre;
+    return QStringLiteral("%1 (%2)").arg(nombre, direccionDelOtro);
+}
+
+QTcpSocket *TransporteTcp::nuevoSocket()
+{
+    auto *nuevo = new QTcpSocket(this);
+    // The same bound as the serial port's: a peer that floods the line
+    // fills this buffer and then waits in the kernel until the game reads.
+    nuevo->setReadBufferSize(bufferLectura);
+    return nuevo;
+}
+
+void TransporteTcp::reintentar()
+{
+    if (!estaAbierto || papel != Papel::Conecta || enPartida)
+        return;
+    reintento.stop();
+    soltarSocket();
+    socket = nuevoSocket();
+    connect(socket, &QTcpSocket::connected, this, &TransporteTcp::alConectar);
+    connect(socket, &QTcpSocket::errorOccurred, this, &TransporteTcp::alFallarSocket);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (enPartida)
+            perder();
+    });
+    emit estado(QStringLiteral("Conectando con %1…").arg(otroEquipo()));
+    socket->connectToHost(destino.equipo, destino.puerto);
+}
+
+void TransporteTcp::alConectar()
+{
+    direccionDelOtro = textoDireccion(socket->peerAddress());
+    empezarPartida();
+}
+
+void TransporteTcp::alEntrarConexion()
+{
+    while (QTcpSocket *entrante = servidor.nextPendingConnection()) {
+        const QString desde = textoDireccion(entrante->peerAddress());
+        if (enPartida || !estaAbierto) {
+            // Only the first computer plays: the connection is closed
+            // unread, so nothing it sends reaches the game.
+            entrante->abort();
+            entrante->deleteLater();
+            const QString texto = QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.")
+                                      .arg(desde, direccionDelOtro);
+            std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
+            emit estado(texto);
+            continue;
+        }
+        entrante->setParent(this);
+        entrante->setReadBufferSize(bufferLectura);
+        socket = entrante;
+        direccionDelOtro = desde;
+        connect(socket, &QTcpSocket::errorOccurred, this, &TransporteTcp::alFallarSocket);
+        connect(socket, &QTcpSocket::disconnected, this, &TransporteTcp::perder);
+        empezarPartida();
+    }
+}
+
+void TransporteTcp::empezarPartida()
+{
+    enPartida = true;
+    vigilarConexion(*socket);
+    seguir(socket);
+    emit estado(QStringLiteral("Conectado con %1.").arg(otroEquipo()));
+    if (!retenido.isEmpty()) {
+        socket->write(retenido);
+        retenido.clear();
+    }
+    // Bytes that came with the connection, before anyone listened for them.
+    if (socket->bytesAvailable() > 0)
+        emit llegaron();
+}
+
+void TransporteTcp::alFallarSocket(QAbstractSocket::SocketError error)
+{
+    if (!estaAbierto)
+        return;
+    if (enPartida) {
+        perder();
+        return;
+    }
+    if (error == QAbstractSocket::HostNotFoundError) {
+        const QString donde = conPuerto(destino.equipo, destino.puerto);
+        const QString razon = socket ? socket->errorString() : QString();
+        cerrar();
+        emit fallo(std::make_exception_ptr(ErrorRed(ErrorRed::Causa::NombreDesconocido, donde, razon)));
+        return;
+    }
+    // Nobody listens there yet, or the network does not reach it yet.
+    emit estado(QStringLiteral("%1 no responde (%2); se reintenta cada segundo…")
+                    .arg(otroEquipo(), socket ? socket->errorString() : QString()));
+    reintento.start();
+}
+
+void TransporteTcp::perder()
+{
+    if (!estaAbierto)
+        return;
+    const QString otro = otroEquipo();
+    cerrar();
+    emit estado(QStringLiteral("Se perdió la conexión con %1.").arg(otro));
+    emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(otro, true)));
+}
+
+void TransporteTcp::soltarSocket()
+{
+    if (!socket)
+        return;
+    QTcpSocket *viejo = socket;
+    socket = nullptr;
+    viejo->disconnect(this);
+    viejo->abort();
+    viejo->deleteLater();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "enlaceserie.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// The TCP port that the game listens on and connects to unless told otherwise.
+constexpr quint16 puertoTcpPorDefecto = 5555;
+
+// A computer to connect to, as the player writes it: HOST, HOST:PORT,
+// [IPv6]:PORT or a bare IPv6 address.
+struct Destino
+{
+    QString equipo;
+    quint16 puerto = puertoTcpPorDefecto;
+};
+
+// The computer and port of a text, the port `puerto` when the text names
+// none; nothing when the text is malformed.
+std::optional<Destino> leerDestino(const QString &texto, quint16 puerto = puertoTcpPorDefecto);
+
+// The network link could not be set up: the other computer's name is
+// unknown, or this computer cannot listen on the port.
+class ErrorRed : public ErrorEjecucion
+{
+public:
+    enum class Causa { NombreDesconocido, PuertoOcupado, SinPermiso, Otra };
+
+    ErrorRed(Causa causa, const QString &donde, const QString &razon);
+
+    Causa causa;
+    QString donde; // the computer (and port) to connect to, or the port to listen on
+    QString razon; // the system's words
+};
+
+// The link over a TCP connection, in one of two roles: waiting for the
+// other computer on a port, or connecting to it, again about once a second
+// until it listens. What the game sends before the connection exists is held
+// and sent when it comes. Only the first computer that connects plays; a
+// later connection is closed at once, unread. The connection carries the
+// same bytes as the cable, through the same bounded read buffer.
+class TransporteTcp : public Transporte
+{
+    Q_OBJECT
+
+public:
+    static constexpr int intervaloReintento = 1000; // ms
+
+    // Waits for the other computer on `puerto` (0: one the system picks) of
+    // `direccion` (every address of this computer by default).
+    static std::unique_ptr<TransporteTcp> escuchar(quint16 puerto,
+                                                   const QHostAddress &direccion = QHostAddress::Any);
+    // Connects to `destino`.
+    static std::unique_ptr<TransporteTcp> conectar(const Destino &destino);
+
+    ~TransporteTcp() override;
+
+    void abrir(const QString &dispositivo, qint64 bufferLectura) override;
+    void cerrar() override;
+    bool abierto() const override { return estaAbierto; }
+    QIODevice *canal() const override;
+    bool escribir(const QByteArray &bytes) override;
+
+    // The other computer is there.
+    bool conectado() const { return socket && enPartida; }
+    // The port waited on, once open.
+    quint16 puertoEscucha() const { return servidor.serverPort(); }
+    // The other computer, as reports name it.
+    QString otroEquipo() const;
+    // Waiting to try to connect again.
+    bool esperandoReintento() const { return reintento.isActive(); }
+    // Tries to connect again now rather than when the retry timer ticks.
+    void reintentar();
+
+private:
+    enum class Papel { Escucha, Conecta };
+    TransporteTcp(Papel papel, const QHostAddress &direccion, const Destino &destino);
+
+    void alEntrarConexion();
+    void alConectar();
+    void alFallarSocket(QAbstractSocket::SocketError error);
+    void empezarPartida();
+    void perder();
+    void soltarSocket();
+    QTcpSocket *nuevoSocket();
+
+    Papel papel;
+    QHostAddress direccionEscucha;
+    Destino destino;
+    qint64 bufferLectura = 0;
+    bool estaAbierto = false;
+    bool enPartida = false; // the other computer connected, and the game runs on it
+    QString direccionDelOtro;
+    QTcpServer servidor;
+    QPointer<QTcpSocket> socket;
+    QTimer reintento;
+    QByteArray retenido; // sent before the connection existed
+};
+
+// This computer's network addresses, as the other player would type them:
+// its IPv4 addresses, or its global IPv6 ones where it has no IPv4;
+// loopback and link-local left out.
+QStringList direccionesDeEsteEquipo();

@@ -1,0 +1,426 @@
+// The game over loopback TCP: two windows in one process, one listening and
+// one connecting (or one on a pseudo-terminal that socat bridges to TCP),
+// through the same table and whole-game driving as over a cable; the start
+// in either order, with a roll made before the connection exists; a second
+// connection refused; and the command line of the real program.
+
+#include "apoyo/cabletcp.h"
+#include "apoyo/mesa.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+// The first seed, counting from `desde`, with which a window rolls `tirada` first.
+std::uint64_t semillaQueTira(int tirada, std::uint64_t desde = 1)
+{
+    for (std::uint64_t semilla = desde;; ++semilla) {
+        FuenteAleatoria fuente;
+        fuente.sembrar(semilla);
+        if (valorDado(fuente.sacar()) == tirada)
+            return semilla;
+    }
+}
+
+std::unique_ptr<Cable> cableDe(const QString &tipo)
+{
+    if (tipo == QLatin1String("socat"))
+        return std::make_unique<CableTcp>(CableTcp::LadoA::PorSocat);
+    if (tipo == QLatin1String("ipv6"))
+        return std::make_unique<CableTcp>(CableTcp::LadoA::Escucha, QHostAddress::LocalHostIPv6);
+    return std::make_unique<CableTcp>(CableTcp::LadoA::Escucha);
+}
+
+// A window of its own on a TCP transport, its transport left in `donde`.
+OpcionesVentana porRed(std::function<std::unique_ptr<TransporteTcp>()> crear, TransporteTcp *&donde)
+{
+    OpcionesVentana opciones;
+    opciones.transporte = [crear, &donde]() -> std::unique_ptr<Transporte> {
+        auto transporte = crear();
+        donde = transporte.get();
+        return transporte;
+    };
+    return opciones;
+}
+
+Destino local(quint16 puerto)
+{
+    Destino destino;
+    destino.equipo = QStringLiteral("127.0.0.1");
+    destino.puerto = puerto;
+    return destino;
+}
+
+// The real program, with Qt's offscreen platform.
+void arrancar(QProcess &programa, const QStringList &argumentos)
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(entorno);
+    programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
+}
+
+// What the program has said on stderr once it said `hasta`, within 10 s.
+QString stderrHasta(QProcess &programa, const QString &hasta)
+{
+    QString texto;
+    (void)QTest::qWaitFor([&] {
+        texto += QString::fromUtf8(programa.readAllStandardError());
+        return texto.contains(hasta);
+    }, 10000);
+    return texto;
+}
+
+bool hayIpv6()
+{
+    QTcpServer prueba;
+    return prueba.listen(QHostAddress::LocalHostIPv6, 0);
+}
+
+} // namespace
+
+class PruebaRed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Who starts, over the network: A higher, B higher, a tie and again.
+    void quienEmpieza_data()
+    {
+        QTest::addColumn<int>("tiradaA");
+        QTest::addColumn<int>("tiradaB");
+        QTest::newRow("A rolls higher") << 5 << 2;
+        QTest::newRow("B rolls higher") << 1 << 4;
+        QTest::newRow("a tie") << 3 << 3;
+    }
+
+    void quienEmpieza()
+    {
+        QFETCH(int, tiradaA);
+        QFETCH(int, tiradaB);
+        const std::uint64_t semillaA = semillaQueTira(tiradaA);
+        Mesa mesa(std::make_unique<CableTcp>(), semillaA, semillaQueTira(tiradaB, semillaA + 1));
+        QVERIFY(mesa.unidos);
+        QVERIFY(mesa.pulsar(mesa.a, mesa.a->cmdturno));
+        QVERIFY(mesa.llevarTodo());
+        QVERIFY(mesa.pulsar(mesa.b, mesa.b->cmdturno));
+        QVERIFY(mesa.llevarTodo());
+        QCOMPARE(mesa.cable.deAaB, QStringLiteral(" %1").arg(tiradaA).toLatin1());
+        QCOMPARE(mesa.cable.deBaA, QStringLiteral(" %1").arg(tiradaB).toLatin1());
+        const QString a = tiradaA > tiradaB ? "Comienza la Ficha1" : tiradaA < tiradaB ? "Comienza la Ficha2" : "Volver a tirar";
+        const QString b = tiradaA > tiradaB ? "Comienza la Ficha2" : tiradaA < tiradaB ? "Comienza la Ficha1" : "Volver a tirar";
+        QCOMPARE(mesa.a->Label2->text(), a);
+        QCOMPARE(mesa.b->Label2->text(), b);
+        comprobarPuntoQuieto(mesa);
+        if (tiradaA == tiradaB) {
+            // Both roll again, and the game goes on.
+            QVERIFY(mesa.negociar());
+            comprobarPuntoQuieto(mesa);
+        }
+    }
+
+    // --connect started first: it says it waits and tries again; a roll
+    // pressed meanwhile is held, without its send-complete event, and both
+    // arrive once the listener appears.
+    void conectarAntesDeEscuchar()
+    {
+        const quint16 puerto = puertoLibre();
+        TransporteTcp *transporteB = nullptr;
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        QSignalSpy eventosB(&b->Comm1, &EnlaceSerie::OnComm);
+        QVERIFY(QTest::qWaitFor([&] { return transporteB->esperandoReintento(); }, 5000));
+        QVERIFY2(b->StatusBar1->currentMessage().contains(QStringLiteral("se reintenta cada segundo")),
+                 qPrintable(b->StatusBar1->currentMessage()));
+        QVERIFY(b->Comm1.PortOpen());
+
+        b->cmdturno->click();
+        const QString tirada = b->Label1->text();
+        QVERIFY(!tirada.isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(eventosB.count(), 0); // nothing written yet, so nothing sent
+
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([puerto] { return TransporteTcp::escuchar(puerto, QHostAddress::LocalHost); }, transporteA), 1);
+        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando en el puerto %1; en el otro equipo: serpientes --connect ")
+                                                               .arg(puerto)),
+                 qPrintable(a->StatusBar1->currentMessage()));
+        transporteB->reintentar(); // the retry timer's tick, now
+        QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == tirada; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return eventosB.count() == 1; }, 2000));
+        QCOMPARE(a->estadoTurno, Entero16(1));
+        QCOMPARE(b->lblRecibe->text(), QString());
+        QVERIFY(b->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con 127.0.0.1")));
+        QVERIFY(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con 127.0.0.1")));
+
+        // And the game goes on: A's roll decides who starts.
+        a->cmdturno->click();
+        QVERIFY(QTest::qWaitFor([&] { return !b->Label2->text().isEmpty(); }, 5000));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(b.codigoFin, -1);
+    }
+
+    // A second computer that connects is turned away at once: its bytes
+    // never reach the game, and the listener says from where it came.
+    void unaSegundaConexionSeRechaza()
+    {
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
+        TransporteTcp *transporteB = nullptr;
+        const quint16 puerto = transporteA->puertoEscucha();
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        QVERIFY(QTest::qWaitFor([&] { return transporteA->conectado() && transporteB->conectado(); }, 5000));
+        QSignalSpy eventosA(&a->Comm1, &EnlaceSerie::OnComm);
+
+        QTcpSocket intruso;
+        intruso.connectToHost(QHostAddress::LocalHost, puerto);
+        QVERIFY(intruso.waitForConnected(5000));
+        intruso.write(" 6 6 6");
+        intruso.flush();
+        QVERIFY(QTest::qWaitFor([&] { return intruso.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Se rechazó una conexión desde 127.0.0.1")),
+                 qPrintable(a->StatusBar1->currentMessage()));
+        QTest::qWait(50);
+        QCOMPARE(eventosA.count(), 0);
+        QCOMPARE(a->lblRecibe->text(), QString());
+        QCOMPARE(a->estadoTurno, Entero16(0));
+
+        // The first computer still plays.
+        b->cmdturno->click();
+        QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == b->Label1->text(); }, 5000));
+        QCOMPARE(a.codigoFin, -1);
+    }
+
+    // The other computer goes away mid-game: the window reports the lost
+    // connection, naming it, and the program ends with status 1.
+    void elOtroEquipoSeVa()
+    {
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
+        QTcpSocket otro;
+        otro.connectToHost(QHostAddress::LocalHost, transporteA->puertoEscucha());
+        QVERIFY(otro.waitForConnected(5000));
+        QVERIFY(QTest::qWaitFor([&] { return transporteA->conectado(); }, 5000));
+        otro.write(" 3");
+        otro.flush();
+        QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == QLatin1String(" 3"); }, 5000));
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        otro.close();
+        QVERIFY(QTest::qWaitFor([&] { return a.codigoFin != -1; }, 5000));
+        QCOMPARE(a.codigoFin, 1);
+        QCOMPARE(jugador.vistas.size(), 1);
+        QCOMPARE(jugador.vistas[0].icono, QMessageBox::Critical);
+        QVERIFY2(jugador.vistas[0].texto.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo, 127.0.0.1")),
+                 qPrintable(jugador.vistas[0].texto));
+        QVERIFY(!a->Comm1.PortOpen());
+    }
+
+    // The real program over the network: the other computer closes
+    // mid-game, a name that does not resolve, a port already taken. Each is
+    // reported on stderr with what to do; the program waits at its box and a
+    // signal to end it then leaves it with status 1, a failure still.
+    void elProgramaInforma_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("the other computer closes") << "cierra" << "Se perdió la conexión con el otro equipo, 127.0.0.1";
+        QTest::newRow("a name that does not resolve") << "nombre" << "No se encontró el equipo no-such-host.invalid";
+        QTest::newRow("a port already taken") << "ocupado" << "otro programa lo está usando";
+    }
+
+    void elProgramaInforma()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensaje);
+        const quint16 puerto = puertoLibre();
+        QTcpServer otroPrograma;
+        QProcess programa;
+        auto terminarAlSalir = qScopeGuard([&] {
+            programa.kill();
+            programa.waitForFinished(2000);
+        });
+        if (caso == QLatin1String("nombre")) {
+            arrancar(programa, {QStringLiteral("--connect"), QStringLiteral("no-such-host.invalid")});
+        } else {
+            if (caso == QLatin1String("ocupado"))
+                QVERIFY(otroPrograma.listen(QHostAddress::Any, puerto));
+            arrancar(programa, {QStringLiteral("--listen"), QStringLiteral("--tcp-port"), QString::number(puerto)});
+        }
+        QVERIFY(programa.waitForStarted(5000));
+        if (caso == QLatin1String("cierra")) {
+            QTcpSocket otro;
+            const bool conectado = QTest::qWaitFor([&] {
+                otro.abort();
+                otro.connectToHost(QHostAddress::LocalHost, puerto);
+                return otro.waitForConnected(200);
+            }, 10000);
+            QVERIFY(conectado);
+            otro.write(" 4");
+            QVERIFY(otro.waitForBytesWritten(2000));
+            QTest::qWait(100);
+            otro.close();
+        }
+        const QString texto = stderrHasta(programa, mensaje);
+        QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))) && texto.contains(mensaje), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("El juego se cerrará.")) || texto.contains(QStringLiteral("La partida no puede empezar.")),
+                 qPrintable(texto));
+        QCOMPARE(programa.state(), QProcess::Running); // at its box
+        programa.terminate();
+        QVERIFY(programa.waitForFinished(5000));
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programa.exitCode(), 1);
+    }
+
+    // Options that cannot go together: a clear message and status 2.
+    void opcionesQueNoVanJuntas_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "exclude each other";
+        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "choose one";
+        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "choose one";
+        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port goes with";
+        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "from 1 to 65535";
+        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect needs a computer";
+        QTest::newRow("an unknown option") << QStringList{"--lisen"} << "Unknown option";
+    }
+
+    void opcionesQueNoVanJuntas()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, mensaje);
+        QProcess programa;
+        arrancar(programa, argumentos);
+        QVERIFY(programa.waitForFinished(10000));
+        QCOMPARE(programa.exitCode(), 2);
+        const QString texto = QString::fromUtf8(programa.readAllStandardError());
+        QVERIFY2(texto.contains(mensaje), qPrintable(texto));
+    }
+
+    void destinos_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("valido");
+        QTest::addColumn<QString>("equipo");
+        QTest::addColumn<int>("puerto");
+        QTest::newRow("an address") << "192.168.1.20" << true << "192.168.1.20" << 5555;
+        QTest::newRow("a name and a port") << "salon:6000" << true << "salon" << 6000;
+        QTest::newRow("IPv6 with a port") << "[::1]:7000" << true << "::1" << 7000;
+        QTest::newRow("IPv6 in brackets") << "[fe80::1]" << true << "fe80::1" << 5555;
+        QTest::newRow("bare IPv6") << "::1" << true << "::1" << 5555;
+        QTest::newRow("empty") << "" << false << "" << 0;
+        QTest::newRow("no port after the colon") << "salon:" << false << "" << 0;
+        QTest::newRow("port 0") << "salon:0" << false << "" << 0;
+        QTest::newRow("port too big") << "salon:65536" << false << "" << 0;
+        QTest::newRow("unclosed bracket") << "[::1:7000" << false << "" << 0;
+        QTest::newRow("garbage after the bracket") << "[::1]x" << false << "" << 0;
+        QTest::newRow("a blank inside") << "mi pc" << false << "" << 0;
+        QTest::newRow("colons that are no IPv6") << "a:b:c" << false << "" << 0;
+    }
+
+    void destinos()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, valido);
+        QFETCH(QString, equipo);
+        QFETCH(int, puerto);
+        const std::optional<Destino> destino = leerDestino(texto);
+        QCOMPARE(destino.has_value(), valido);
+        if (valido) {
+            QCOMPARE(destino->equipo, equipo);
+            QCOMPARE(int(destino->puerto), puerto);
+        }
+    }
+
+    // A peer that floods the connection: as over a cable, never more than
+    // the 1024-byte read buffer waits in the program, one receive event
+    // until it is read, and every byte comes through in order.
+    void unaInundacionPorRedQuedaAcotada()
+    {
+        EnlaceSerie enlace;
+        auto transporte = TransporteTcp::escuchar(0, QHostAddress::LocalHost);
+        TransporteTcp *escucha = transporte.get();
+        enlace.setTransporte(std::move(transporte));
+        enlace.setRThreshold(1);
+        enlace.setPortOpen(true);
+        QSignalSpy eventos(&enlace, &EnlaceSerie::OnComm);
+        QTcpSocket otro;
+        otro.connectToHost(QHostAddress::LocalHost, escucha->puertoEscucha());
+        QVERIFY(otro.waitForConnected(5000));
+        QVERIFY(QTest::qWaitFor([&] { return escucha->conectado(); }, 5000));
+
+        QByteArray todo;
+        for (int i = 0; i < 100000; ++i)
+            todo += char('0' + i % 10);
+        otro.write(todo);
+        QVERIFY(QTest::qWaitFor([&] { return enlace.canal()->bytesAvailable() == 1024; }, 5000));
+        QTest::qWait(50);
+        QCOMPARE(enlace.canal()->bytesAvailable(), qint64(1024));
+        QCOMPARE(eventos.count(), 1);
+
+        QByteArray leido;
+        for (int vuelta = 0; vuelta < 1000 && leido.size() < todo.size(); ++vuelta) {
+            QVERIFY(QTest::qWaitFor([&] { return eventos.count() > vuelta; }, 5000));
+            QVERIFY(enlace.canal()->bytesAvailable() <= 1024);
+            leido += enlace.Input().toLatin1();
+        }
+        QCOMPARE(leido.size(), todo.size());
+        QVERIFY(leido == todo);
+    }
+
+    // Whole games, the boards mirrored after every step, over a listening
+    // window, over IPv6, and over a pseudo-terminal bridged by socat; whole
+    // messages, and one byte at a time.
+    void partidasCompletas_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<qsizetype>("trozo");
+        QTest::addColumn<int>("partidas");
+        constexpr qsizetype todo = std::numeric_limits<qsizetype>::max();
+        QTest::newRow("--listen and --connect") << "escucha" << todo << 4;
+        QTest::newRow("--listen and --connect, byte by byte") << "escucha" << qsizetype(1) << 2;
+        QTest::newRow("over IPv6") << "ipv6" << todo << 1;
+        QTest::newRow("a serial window bridged by socat") << "socat" << todo << 2;
+        QTest::newRow("a serial window bridged by socat, byte by byte") << "socat" << qsizetype(1) << 1;
+    }
+
+    void partidasCompletas()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(qsizetype, trozo);
+        QFETCH(int, partidas);
+        if (tipo == QLatin1String("ipv6") && !hayIpv6())
+            QSKIP("no IPv6 loopback here");
+        Mesa mesa(cableDe(tipo), 7, 8, QList<QMessageBox::StandardButton>(4 * partidas, QMessageBox::Ok));
+        QVERIFY(mesa.unidos);
+        mesa.entrega = [trozo] { return trozo; };
+        for (int partida = 0; partida < partidas; ++partida) {
+            jugarPartida(mesa, partida);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        comprobarPuntoQuieto(mesa);
+        QCOMPARE(mesa.cajas.vistas.size(), 4 * partidas);
+        QCOMPARE(mesa.cifras.divergencias, 0);
+        // Over the network the status bar says with whom the game is.
+        QVERIFY2(mesa.b->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con ")),
+                 qPrintable(mesa.b->StatusBar1->currentMessage()));
+        if (tipo != QLatin1String("socat"))
+            QVERIFY2(mesa.a->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con ")),
+                     qPrintable(mesa.a->StatusBar1->currentMessage()));
+        else
+            QVERIFY(mesa.a->StatusBar1->currentMessage().isEmpty());
+        qInfo("%d games, %d moves, %lld bytes", partidas, mesa.cifras.movimientos,
+              qlonglong(mesa.cable.deAaB.size() + mesa.cable.deBaA.size()));
+    }
+};
+
+QTEST_MAIN(PruebaRed)
+#include "tst_red.moc"
