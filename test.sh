@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (Qt's offscreen
 # platform): once as built for playing, once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, with half a minute of
-# fuzzing of what the window receives (scripts/fuzz.sh) in between.
+# AddressSanitizer and UndefinedBehaviorSanitizer, with a short run of each
+# fuzz target (scripts/fuzz.sh) in between.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/paquetes.sh
@@ -12,8 +12,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --timeout 600
 
-# Half a minute of fuzzing what the window receives; a crash fails the run.
-scripts/fuzz.sh 30
+# Twenty seconds of each fuzz target (what the window receives, over a
+# pseudo-terminal and in memory, and the reading alone); a crash fails the run.
+scripts/fuzz.sh 20
 
 # Any sanitizer report fails the test that made it. Leaks that only
 # third-party libraries keep are listed in tests/lsan.supp.
