@@ -43,4 +43,22 @@ public:
     // Everything that went from A to B, and from B to A.
     QByteArray deAaB;
     QByteArray deBaA;
+
+protected:
+    // Takes at most `maximo` bytes of what is on the way, records them in
+    // `registro` and hands them to `escribir` in the chunks that trocear
+    // chooses. Returns how many bytes went.
+    int entregar(QByteArray &enCamino, qsizetype maximo, QByteArray &registro,
+                 const std::function<void(const QByteArray &)> &escribir)
+    {
+        const QByteArray bytes = enCamino.left(maximo);
+        enCamino.remove(0, bytes.size());
+        if (bytes.isEmpty())
+            return 0;
+        registro += bytes;
+        const QList<QByteArray> trozos = trocear ? trocear(bytes) : QList<QByteArray>{bytes};
+        for (const QByteArray &trozo : trozos)
+            escribir(trozo);
+        return int(bytes.size());
+    }
 };

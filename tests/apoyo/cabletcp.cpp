@@ -130,15 +130,8 @@ int CableTcp::llevar(QTcpSocket *desde, QTcpSocket *hacia, QByteArray &registro,
         enCamino += desde->readAll();
     }
 
-    const QByteArray bytes = enCamino.left(maximo);
-    enCamino.remove(0, bytes.size());
-    if (bytes.isEmpty())
-        return 0;
-    registro += bytes;
-    const QList<QByteArray> trozos = trocear ? trocear(bytes) : QList<QByteArray>{bytes};
-    for (const QByteArray &trozo : trozos) {
+    return entregar(enCamino, maximo, registro, [hacia](const QByteArray &trozo) {
         hacia->write(trozo);
         hacia->flush();
-    }
-    return int(bytes.size());
+    });
 }

@@ -118,15 +118,7 @@ int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArra
                          QByteArray &enCamino, qsizetype maximo)
 {
     enCamino += desde.leer();
-    const QByteArray bytes = enCamino.left(maximo);
-    enCamino.remove(0, bytes.size());
-    if (bytes.isEmpty())
-        return 0;
-    registro += bytes;
-    const QList<QByteArray> trozos = trocear ? trocear(bytes) : QList<QByteArray>{bytes};
-    for (const QByteArray &trozo : trozos)
-        hacia.escribir(trozo);
-    return int(bytes.size());
+    return entregar(enCamino, maximo, registro, [&hacia](const QByteArray &trozo) { hacia.escribir(trozo); });
 }
 
 bool esperarEventos(const std::function<bool()> &hecho, int ms)
