@@ -1,8 +1,9 @@
 // Fuzz target: reading what the other computer sends, as pure functions and
 // at full speed. Whatever the bytes, reading a number never fails and stays
-// in the 16-bit range; rolls read together are split back into exactly the
-// rolls that were sent; and rolls cut anywhere between two reads, blanks
-// held back in between, still read as the same rolls in the same order.
+// in the 16-bit range; rolls read together, or with line noise, are split
+// back into exactly the rolls that were sent; and rolls cut anywhere between
+// two reads, blanks held back in between, still read as the same rolls in
+// the same order.
 //
 // An input is one byte that says where to cut the text in two, then the
 // text itself, one character per byte.
@@ -36,6 +37,18 @@ bool soloTiradas(const QString &texto)
     return mensajes.match(texto).hasMatch();
 }
 
+// The text without line noise: control characters other than the blanks,
+// DEL, and everything above 0x7F.
+QString sinRuido(const QString &texto)
+{
+    QString limpio;
+    for (QChar c : texto)
+        if (!((c.unicode() < 0x20 && c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+              || c.unicode() >= 0x7f))
+            limpio += c;
+    return limpio;
+}
+
 QString digitos(const QString &texto)
 {
     QString resultado;
@@ -59,13 +72,15 @@ QString leidas(const QString &texto)
 void comprobarTiradasJuntas(const QString &texto)
 {
     const QStringList tiradas = tiradasJuntas(texto);
-    const bool varias = soloTiradas(texto) && digitos(texto).size() >= 2;
+    const QString limpio = sinRuido(texto);
+    const bool varias = soloTiradas(limpio) && (digitos(limpio).size() >= 2 || limpio != texto);
     if (varias != !tiradas.isEmpty())
-        fallo(varias ? "rolls read together were read as one number" : "a text that is not rolls was split", texto);
+        fallo(varias ? "rolls read together or with noise were read as one number"
+                     : "a text that is not rolls was split", texto);
     if (tiradas.isEmpty())
         return;
-    if (tiradas.join(QString()) != texto)
-        fallo("the rolls split do not make up the text read", texto);
+    if (tiradas.join(QString()) != limpio)
+        fallo("the rolls split do not make up the text read, noise left out", texto);
     for (const QString &tirada : tiradas)
         if (!soloTiradas(tirada) || digitos(tirada).size() != 1 || !esTirada(numeroRecibido(tirada)))
             fallo("a piece is not one roll", tirada);

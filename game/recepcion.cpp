@@ -13,6 +13,14 @@ bool esBlanco(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
 }
 
+// A character that no number's text contains and no blank is: what a line
+// carries as noise.
+bool esRuidoDeLinea(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && !esBlanco(c)) || u >= 0x7f;
+}
+
 bool esDigito(char c, int base)
 {
     if (base == 16)
@@ -124,21 +132,28 @@ QString textoCompleto(QString &retenidos, const QString &leido)
 
 QStringList tiradasJuntas(const QString &texto)
 {
+    QString limpio;
+    limpio.reserve(texto.size());
+    for (QChar c : texto)
+        if (!esRuidoDeLinea(c))
+            limpio += c;
+    const bool conRuido = limpio.size() != texto.size();
+
     QStringList tiradas;
     qsizetype inicio = 0;
-    while (inicio < texto.size()) {
+    while (inicio < limpio.size()) {
         qsizetype digito = inicio;
-        while (digito < texto.size() && esBlanco(texto.at(digito)))
+        while (digito < limpio.size() && esBlanco(limpio.at(digito)))
             ++digito;
-        if (digito == inicio || digito == texto.size())
+        if (digito == inicio || digito == limpio.size())
             return {};
-        const QChar c = texto.at(digito);
+        const QChar c = limpio.at(digito);
         if (c < QLatin1Char('1') || c > QLatin1Char('6'))
             return {};
-        tiradas << texto.mid(inicio, digito + 1 - inicio);
+        tiradas << limpio.mid(inicio, digito + 1 - inicio);
         inicio = digito + 1;
     }
-    if (tiradas.size() < 2)
+    if (tiradas.size() < 2 && !conRuido)
         return {};
     return tiradas;
 }

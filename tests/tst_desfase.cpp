@@ -181,6 +181,41 @@ private slots:
         QCOMPARE(a.codigoFin, -1);
     }
 
+    // Noise read together with a roll (a NUL or 0xFF as a cable is plugged
+    // in) leaves the roll whole: in the turn order and in play.
+    void ruidoJuntoALaTirada_data()
+    {
+        QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<QByteArray>("despues");
+        QTest::newRow("NUL before") << QByteArray(1, '\0') << QByteArray();
+        QTest::newRow("0xFF before") << QByteArray(1, '\xff') << QByteArray();
+        QTest::newRow("0xFF after") << QByteArray() << QByteArray(1, '\xff');
+        QTest::newRow("NUL on both sides") << QByteArray(2, '\0') << QByteArray(1, '\0');
+    }
+
+    void ruidoJuntoALaTirada()
+    {
+        QFETCH(QByteArray, antes);
+        QFETCH(QByteArray, despues);
+        Mesa mesa(1, 2);
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        QVERIFY(pulsar(mesa, a, a->cmdturno, 2));
+        QVERIFY(llevar(mesa, a));
+        QVERIFY(pulsar(mesa, b, b->cmdturno, 5));
+        QVERIFY(entregar(mesa, a, antes + enviadoPor(mesa, b) + despues, Mesa::todo));
+        comprobarDecididoEnEspejo(mesa);
+        QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+
+        QVERIFY(pulsar(mesa, b, b->cmdTirar1, 2));
+        QVERIFY(entregar(mesa, a, antes + enviadoPor(mesa, b) + despues, Mesa::todo));
+        QCOMPARE(a->lblRecibe->text(), QStringLiteral(" 2"));
+        QVERIFY(a->Timer2.Enabled());
+        QVERIFY(mesa.caminar(b, a));
+        QCOMPARE(tableroPropio(a), tableroDelOtro(b));
+        QVERIFY(ofrece(a->cmdTirar1));
+    }
+
     // B presses "Turno", then "Nuevo", then "Turno" again before A has
     // rolled: B's second roll replaces its first on A, and A compares its
     // own roll with that one, read alone or together with the first.

@@ -12,6 +12,38 @@ class PruebaRecepcion : public QObject
     Q_OBJECT
 
 private slots:
+    // Rolls read together, or with line noise, are split into the rolls
+    // sent; anything else is read as one number.
+    void tiradasJuntas_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("tiradas");
+        const QString nul(QChar(0));
+        const QString ff(QChar(0xff));
+        QTest::newRow("two rolls") << " 6 2" << QStringList{" 6", " 2"};
+        QTest::newRow("three, other blanks") << "\t1\n 5 3" << QStringList{"\t1", "\n 5", " 3"};
+        QTest::newRow("one roll alone") << " 5" << QStringList{};
+        QTest::newRow("a number that is no roll") << " 34" << QStringList{};
+        QTest::newRow("a 7 among rolls") << " 3 7" << QStringList{};
+        QTest::newRow("a 0 among rolls") << " 3 0" << QStringList{};
+        QTest::newRow("no blank before a digit") << " 34 5" << QStringList{};
+        QTest::newRow("a letter") << "x 6" << QStringList{};
+        QTest::newRow("a sign") << " -3 4" << QStringList{};
+        QTest::newRow("trailing blank") << " 6 " << QStringList{};
+        QTest::newRow("NUL before a roll") << nul + " 6" << QStringList{" 6"};
+        QTest::newRow("0xFF between rolls") << " 6" + ff + " 2" << QStringList{" 6", " 2"};
+        QTest::newRow("noise between blank and digit") << " " + nul + "4" << QStringList{" 4"};
+        QTest::newRow("noise alone") << nul + ff << QStringList{};
+        QTest::newRow("noise and a number that is no roll") << nul + " 34" << QStringList{};
+    }
+
+    void tiradasJuntas()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QStringList, tiradas);
+        QCOMPARE(::tiradasJuntas(texto), tiradas);
+    }
+
     void numeroDeUnTexto_data()
     {
         QTest::addColumn<QString>("texto");
