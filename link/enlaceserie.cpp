@@ -401,11 +401,14 @@ void EnlaceSerie::alRecibir()
     if (rThreshold <= 0 || recepcionAvisada || !dispositivo || dispositivo->bytesAvailable() < rThreshold)
         return;
     recepcionAvisada = true;
-    // Raised from the event loop, never from inside the device's readyRead:
-    // a handler that opens a box (a win) would otherwise run inside that
-    // signal, and the device raises no readyRead again until it returns, so
-    // bytes that arrive while the box is open would wait unread.
-    QMetaObject::invokeMethod(this, &EnlaceSerie::OnComm, Qt::QueuedConnection);
+    emit OnComm();
+    // The handler ran inside the device's readyRead. Should it have opened a
+    // box (a win), the device raised no readyRead for what arrived while the
+    // box was open, and raises none until more comes: that text raises its
+    // event now.
+    const QIODevice *ahora = via->canal();
+    if (!recepcionAvisada && ahora && ahora->bytesAvailable() >= rThreshold)
+        QMetaObject::invokeMethod(this, &EnlaceSerie::alRecibir, Qt::QueuedConnection);
 }
 
 void EnlaceSerie::alEnviar()
