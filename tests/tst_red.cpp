@@ -310,10 +310,10 @@ private slots:
         QTest::addColumn<bool>("valido");
         QTest::addColumn<QString>("equipo");
         QTest::addColumn<int>("puerto");
-        QTest::newRow("an address") << "192.168.1.20" << true << "192.168.1.20" << 5555;
-        QTest::newRow("a name and a port") << "salon:6000" << true << "salon" << 6000;
+        QTest::newRow("an address") << "127.0.0.1" << true << "127.0.0.1" << 5555;
+        QTest::newRow("a name and a port") << "localhost:6000" << true << "localhost" << 6000;
         QTest::newRow("IPv6 with a port") << "[::1]:7000" << true << "::1" << 7000;
-        QTest::newRow("IPv6 in brackets") << "[fe80::1]" << true << "fe80::1" << 5555;
+        QTest::newRow("IPv6 in brackets") << "[::1]" << true << "::1" << 5555;
         QTest::newRow("bare IPv6") << "::1" << true << "::1" << 5555;
         QTest::newRow("empty") << "" << false << "" << 0;
         QTest::newRow("no port after the colon") << "salon:" << false << "" << 0;
