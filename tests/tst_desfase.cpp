@@ -11,24 +11,6 @@
 
 namespace {
 
-// What `desde` has sent, still on the cable.
-QByteArray enviadoPor(Mesa &mesa, Lado &desde)
-{
-    return (&desde == &mesa.a ? cableVirtual(mesa).a : cableVirtual(mesa).b).leer();
-}
-
-// Delivers bytes to `lado` and waits until its window has taken them.
-bool entregar(Mesa &mesa, Lado &lado, const QByteArray &bytes, qsizetype trozo)
-{
-    Pseudoterminal &pty = &lado == &mesa.a ? cableVirtual(mesa).a : cableVirtual(mesa).b;
-    for (qsizetype i = 0; i < bytes.size(); i += trozo) {
-        pty.escribir(bytes.mid(i, trozo));
-        if (!mesa.siguienteEvento(lado))
-            return false;
-    }
-    return true;
-}
-
 // A player presses a button with the die set to roll `tirada`; what it
 // sends stays on the cable.
 bool pulsar(Mesa &mesa, Lado &lado, BotonComando *boton, int tirada)

@@ -149,16 +149,14 @@ void DosComputadoras::anotar(const QString &que)
 
 void DosComputadoras::recoger()
 {
-    estadoB.hacia += cableVirtual(mesa).a.leer();
-    estadoA.hacia += cableVirtual(mesa).b.leer();
+    estadoB.hacia += enviadoPor(mesa, mesa.a);
+    estadoA.hacia += enviadoPor(mesa, mesa.b);
 }
 
 // Puts bytes on this side's port and waits until its window has taken them.
 bool DosComputadoras::entregar(Lado &lado, const QByteArray &bytes)
 {
-    Pseudoterminal &pty = &lado == &mesa.a ? cableVirtual(mesa).a : cableVirtual(mesa).b;
-    pty.escribir(bytes);
-    if (!mesa.siguienteEvento(lado)) {
+    if (!::entregar(mesa, lado, bytes)) {
         fallo = QStringLiteral("%1 did not read what the line delivered").arg(nombre(lado));
         return false;
     }

@@ -57,6 +57,32 @@ Mesa::Mesa(std::unique_ptr<Cable> tendidoNuevo, std::uint64_t semillaA, std::uin
     unidos = cable.unir(*a.w, *b.w);
 }
 
+namespace {
+
+Pseudoterminal &extremoDe(Mesa &mesa, const Lado &lado)
+{
+    CableVirtual &cable = cableVirtual(mesa);
+    return &lado == &mesa.a ? cable.a : cable.b;
+}
+
+} // namespace
+
+QByteArray enviadoPor(Mesa &mesa, const Lado &desde)
+{
+    return extremoDe(mesa, desde).leer();
+}
+
+bool entregar(Mesa &mesa, Lado &lado, const QByteArray &bytes, qsizetype trozo)
+{
+    Pseudoterminal &pty = extremoDe(mesa, lado);
+    for (qsizetype i = 0; i < bytes.size(); i += trozo) {
+        pty.escribir(bytes.mid(i, trozo));
+        if (!mesa.siguienteEvento(lado))
+            return false;
+    }
+    return true;
+}
+
 bool Mesa::siguienteEvento(Lado &lado)
 {
     const bool hubo = esperarEventos([&] { return eventos(lado).count() > vistos(lado) && todoLeido(lado); });

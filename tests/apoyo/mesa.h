@@ -111,6 +111,14 @@ inline CableVirtual &cableVirtual(Mesa &mesa)
     return dynamic_cast<CableVirtual &>(mesa.cable);
 }
 
+// Carrying the bytes by hand over that cable, one way at a time, so that the
+// test decides when each side reads. What `desde` has sent, taken off the
+// cable:
+QByteArray enviadoPor(Mesa &mesa, const Lado &desde);
+// Delivers `bytes` to `lado`, `trozo` bytes at a time, waiting after each
+// piece until its window has taken it. False when it did not in time.
+bool entregar(Mesa &mesa, Lado &lado, const QByteArray &bytes, qsizetype trozo = Mesa::todo);
+
 // Whole games, driven as two players would: "Turno" until one side starts,
 // then "Tirar Dado" in turns, the walks ticked in step on both windows, to a
 // win and "quieres volver a jugar" answered with OK on both sides. They
