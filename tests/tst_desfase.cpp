@@ -113,13 +113,14 @@ private slots:
     void ruidoAlDecidir_data()
     {
         QTest::addColumn<QByteArray>("ruido"); // empty: an event with nothing received
-        QTest::addColumn<int>("momento");      // 0 before anything, 1 after A rolled, 2 after B's roll came
+        QTest::addColumn<int>("momento");      // index into `momentos`
         const QList<QPair<const char *, QByteArray>> ruidos{
             {"NUL", QByteArray(1, '\0')}, {"0xFF", QByteArray(1, '\xff')}, {"x", QByteArray("x")},
             {"a number that is no roll", QByteArray(" 34")}, {"nothing received", QByteArray()}};
-        const char *momentos[] = {"before anybody rolled", "after A rolled", "after B's roll came"};
+        const char *momentos[] = {"before anybody rolled", "after A rolled", "after B's roll came, before A rolled",
+                                  "after the turn was decided"};
         for (const auto &[nombre, bytes] : ruidos)
-            for (int momento = 0; momento < 3; ++momento)
+            for (int momento = 0; momento < 4; ++momento)
                 QTest::addRow("%s %s", nombre, momentos[momento]) << bytes << momento;
     }
 
@@ -135,22 +136,27 @@ private slots:
                 a->Comm1_OnComm();
                 return true;
             }
-            return entregar(mesa, a, ruido, Mesa::todo);
+            return entregar(mesa, a, ruido);
         };
 
         if (momento == 0)
             QVERIFY(llegaRuido());
-        if (momento == 2) {
+        const bool bPrimero = momento >= 2;
+        if (bPrimero) {
             QVERIFY(pulsar(mesa, b, b->cmdturno, 2));
             QVERIFY(llevar(mesa, b));
+        }
+        if (momento == 2) {
+            QVERIFY(llegaRuido());
+            QCOMPARE(a->estadoTurno, turnoUnaTirada); // B's roll is still in
+            QCOMPARE(a->dadoFicha2, Entero16(2));
         }
         QVERIFY(pulsar(mesa, a, a->cmdturno, 5));
         if (momento == 1)
             QVERIFY(llegaRuido());
-        if (momento == 2) {
-            // B's roll was in, so A's "Turno" decided; noise now changes nothing.
-            QVERIFY(llegaRuido());
-        } else {
+        if (momento == 3)
+            QVERIFY(llegaRuido()); // A decided in its "Turno"; noise now changes nothing
+        if (!bPrimero) {
             QCOMPARE(a->Label2->text(), QString());
             QCOMPARE(a->estadoTurno, turnoUnaTirada);
             QCOMPARE(a->juegoIniciado, Entero16(0));
