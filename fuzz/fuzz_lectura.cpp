@@ -38,7 +38,8 @@ bool soloTiradas(const QString &texto)
 }
 
 // The text without line noise: control characters other than the blanks,
-// DEL, and everything above 0x7F.
+// DEL, and everything above 0x7F. Written out here again, like the regular
+// expression above, so that the check shares no code with what it checks.
 QString sinRuido(const QString &texto)
 {
     QString limpio;
