@@ -13,35 +13,35 @@
 
 namespace {
 
-const char *const descripcion =
-    "Serpientes y Escaleras: snakes and ladders for two players at two computers\n"
-    "joined by a serial cable. Each computer runs this program; the two send each\n"
-    "other nothing but die rolls, so both windows show the same game. Token 1 is\n"
-    "the local player, token 2 the other one.\n"
-    "\n"
-    "A game: both players press \"Turno\"; the higher roll starts, a tie rolls\n"
-    "again. Then take turns with \"Tirar Dado\" (Alt+T). Every game starts on\n"
-    "square 97, so a 3 wins at once; a roll that overshoots 100 walks back; the\n"
-    "die shows 1 and 6 half as often as the other faces.\n"
-    "\n"
-    "The cable: a null-modem cable or a USB serial adapter, such as /dev/ttyS0,\n"
-    "/dev/ttyUSB0 or /dev/ttyACM0, at 9600 baud, 8 data bits, no parity, 1 stop\n"
-    "bit, no flow control. Without --port the program uses /dev/ttyS0. Serial\n"
-    "ports belong to the dialout group: sudo usermod -aG dialout $USER, then\n"
-    "log in again.\n"
-    "\n"
-    "Two windows on one computer, joined by a virtual cable:\n"
-    "  socat pty,raw,echo=0,link=/tmp/serpA pty,raw,echo=0,link=/tmp/serpB &\n"
-    "  serpientes --port /tmp/serpA & serpientes --port /tmp/serpB\n"
-    "\n"
-    "Over a network (TCP port 5555 unless --tcp-port says otherwise): on one\n"
-    "computer serpientes --listen, whose status bar shows this computer's\n"
-    "addresses; on the other serpientes --connect 192.168.1.20 (or HOST:PORT,\n"
-    "[IPv6]:PORT). Start them in either order: --connect tries again every\n"
-    "second. The connection carries only die rolls and is not encrypted: play\n"
-    "on a network you trust, and open the TCP port in the listening computer's\n"
-    "firewall. A computer with only a serial cable joins through socat (see\n"
-    "README.md).";
+const char *const descripcion
+    = "Serpientes y Escaleras: snakes and ladders for two players at two computers\n"
+      "joined by a serial cable. Each computer runs this program; the two send each\n"
+      "other nothing but die rolls, so both windows show the same game. Token 1 is\n"
+      "the local player, token 2 the other one.\n"
+      "\n"
+      "A game: both players press \"Turno\"; the higher roll starts, a tie rolls\n"
+      "again. Then take turns with \"Tirar Dado\" (Alt+T). Every game starts on\n"
+      "square 97, so a 3 wins at once; a roll that overshoots 100 walks back; the\n"
+      "die shows 1 and 6 half as often as the other faces.\n"
+      "\n"
+      "The cable: a null-modem cable or a USB serial adapter, such as /dev/ttyS0,\n"
+      "/dev/ttyUSB0 or /dev/ttyACM0, at 9600 baud, 8 data bits, no parity, 1 stop\n"
+      "bit, no flow control. Without --port the program uses /dev/ttyS0. Serial\n"
+      "ports belong to the dialout group: sudo usermod -aG dialout $USER, then\n"
+      "log in again.\n"
+      "\n"
+      "Two windows on one computer, joined by a virtual cable:\n"
+      "  socat pty,raw,echo=0,link=/tmp/serpA pty,raw,echo=0,link=/tmp/serpB &\n"
+      "  serpientes --port /tmp/serpA & serpientes --port /tmp/serpB\n"
+      "\n"
+      "Over a network (TCP port 5555 unless --tcp-port says otherwise): on one\n"
+      "computer serpientes --listen, whose status bar shows this computer's\n"
+      "addresses; on the other serpientes --connect 192.168.1.20 (or HOST:PORT,\n"
+      "[IPv6]:PORT). Start them in either order: --connect tries again every\n"
+      "second. The connection carries only die rolls and is not encrypted: play\n"
+      "on a network you trust, and open the TCP port in the listening computer's\n"
+      "firewall. A computer with only a serial cable joins through socat (see\n"
+      "README.md).";
 
 // The window system can be reached: a display is named, or Qt is told which
 // platform to use. Without one, Qt would abort when the application starts.
@@ -97,8 +97,9 @@ void elegirEnlace(const QCommandLineParser &opciones, const Opciones &definidas,
     const bool escucha = opciones.isSet(definidas.escuchar);
     const bool conecta = opciones.isSet(definidas.conectar);
     if (escucha && conecta)
-        opcionesErroneas(QStringLiteral("--listen and --connect exclude each other: one computer listens, "
-                                        "the other connects."));
+        opcionesErroneas(
+            QStringLiteral("--listen and --connect exclude each other: one computer listens, "
+                           "the other connects."));
     if (porPuerto && (escucha || conecta))
         opcionesErroneas(QStringLiteral("--port plays over a serial cable, %1 over the network: choose one.")
                              .arg(escucha ? QStringLiteral("--listen") : QStringLiteral("--connect")));
@@ -137,9 +138,9 @@ void nombrarAplicacion()
 // graphical application removes.
 QStringList sinOpcionesDeQt(QStringList argumentos)
 {
-    static const QStringList conValor{"platform", "platformpluginpath", "platformtheme", "plugin",
-                                      "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
-                                      "style", "stylesheet", "display", "geometry", "title", "name"};
+    static const QStringList conValor{"platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                      "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+                                      "display",     "geometry",           "title",         "name"};
     static const QStringList sinValor{"reverse", "widgetcount", "nograb", "dograb", "sync"};
     QStringList quedan;
     for (int i = 0; i < argumentos.size(); ++i) {
@@ -176,9 +177,10 @@ int sinPantalla(int argc, char *argv[])
         opciones.showVersion();
     OpcionesVentana comprobadas; // options that exclude each other are told as such first
     elegirEnlace(opciones, definidas, comprobadas);
-    std::fputs("serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
-               "Run it from a desktop session, over ssh -X, or under xvfb-run.\n",
-               stderr);
+    std::fputs(
+        "serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+        "Run it from a desktop session, over ssh -X, or under xvfb-run.\n",
+        stderr);
     return 1;
 }
 

@@ -80,14 +80,14 @@ void medirArranque(const Opciones &opciones, std::vector<Fila> &tabla)
     const Resumen mJuego = resumir(rssJuego), mVacia = resumir(rssVacia);
     const Resumen tTexto = resumir(msTexto), mTexto = resumir(rssTexto);
     const QString corridas = QStringLiteral("median of %1 runs").arg(opciones.arranques);
-    tabla.push_back({QStringLiteral("3. Start to first paint, serpientes (%1)").arg(corridas),
-                     ms(tJuego.mediana, 1) + QStringLiteral(" (%1)").arg(cociente(tJuego.mediana, tVacia.mediana)),
-                     QStringLiteral("≤ 1.25x bare = %1").arg(ms(1.25 * tVacia.mediana, 1)),
-                     QStringLiteral("bare window: %1 (runs %2-%3; serpientes %4-%5)")
-                         .arg(ms(tVacia.mediana, 1), QString::number(tVacia.minimo, 'f', 1),
-                              QString::number(tVacia.maximo, 'f', 1), QString::number(tJuego.minimo, 'f', 1),
-                              QString::number(tJuego.maximo, 'f', 1)),
-                     cumple(tJuego.mediana, tVacia.mediana, ms(tJuego.mediana - 1.25 * tVacia.mediana, 1))});
+    tabla.push_back(
+        {QStringLiteral("3. Start to first paint, serpientes (%1)").arg(corridas),
+         ms(tJuego.mediana, 1) + QStringLiteral(" (%1)").arg(cociente(tJuego.mediana, tVacia.mediana)),
+         QStringLiteral("≤ 1.25x bare = %1").arg(ms(1.25 * tVacia.mediana, 1)),
+         QStringLiteral("bare window: %1 (runs %2-%3; serpientes %4-%5)")
+             .arg(ms(tVacia.mediana, 1), QString::number(tVacia.minimo, 'f', 1), QString::number(tVacia.maximo, 'f', 1),
+                  QString::number(tJuego.minimo, 'f', 1), QString::number(tJuego.maximo, 'f', 1)),
+         cumple(tJuego.mediana, tVacia.mediana, ms(tJuego.mediana - 1.25 * tVacia.mediana, 1))});
     tabla.push_back({QStringLiteral("3. Resident memory at first paint, serpientes (%1)").arg(corridas),
                      mb(mJuego.mediana) + QStringLiteral(" (%1)").arg(cociente(mJuego.mediana, mVacia.mediana)),
                      QStringLiteral("≤ 1.25x bare = %1").arg(mb(1.25 * mVacia.mediana)),

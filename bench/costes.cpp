@@ -24,8 +24,8 @@ std::vector<double> recibir(Lado &lado, Pseudoterminal &extremo, const QByteArra
                             const std::function<void()> &preparar)
 {
     int recibidos = 0;
-    QMetaObject::Connection contar =
-        QObject::connect(&lado->Comm1, &EnlaceSerie::OnComm, [&] { ++recibidos; }); // after the handler
+    QMetaObject::Connection contar
+        = QObject::connect(&lado->Comm1, &EnlaceSerie::OnComm, [&] { ++recibidos; }); // after the handler
     bool midiendo = false;
     int profundidad = 0;
     Reloj::time_point inicio;
@@ -89,9 +89,8 @@ void medirCostes(const Opciones &opciones, std::vector<Fila> &tabla)
 
     // Each case starts from a new game ("Nuevo" in the menu).
     // The other side's Turno roll comes first: it is stored, nothing decided.
-    const Resumen primera = resumir(recibir(lado, extremo, " 4", opciones.mensajes, [&] {
-        w.mnuJuego_Nuevo->trigger();
-    }));
+    const Resumen primera
+        = resumir(recibir(lado, extremo, " 4", opciones.mensajes, [&] { w.mnuJuego_Nuevo->trigger(); }));
     // This side has rolled 3: the other side's 6 decides the turn.
     const Resumen decisiva = resumir(recibir(lado, extremo, " 6", opciones.mensajes, [&] {
         w.mnuJuego_Nuevo->trigger();
@@ -116,14 +115,12 @@ void medirCostes(const Opciones &opciones, std::vector<Fila> &tabla)
         dibujar(proporcion, 5); // warm-up: fonts and glyph caches
         const Resumen r = resumir(dibujar(proporcion, opciones.imagenes));
         const QSize tamano = QSize(anchoImagen, altoImagen) * proporcion;
-        tabla.push_back({QStringLiteral("4. Board picture, imagenTablero(%1) (%2 pictures)")
-                             .arg(proporcion, 0, 'f', 1)
-                             .arg(r.muestras),
-                         QStringLiteral("median %1, p99 %2").arg(ms(r.mediana, 3), ms(r.p99, 3)),
-                         QStringLiteral("- (no goal)"),
-                         QStringLiteral("%1x%2 pixels; one frame at 60 Hz = 16.7 ms")
-                             .arg(tamano.width())
-                             .arg(tamano.height()),
-                         QStringLiteral("-")});
+        tabla.push_back(
+            {QStringLiteral("4. Board picture, imagenTablero(%1) (%2 pictures)")
+                 .arg(proporcion, 0, 'f', 1)
+                 .arg(r.muestras),
+             QStringLiteral("median %1, p99 %2").arg(ms(r.mediana, 3), ms(r.p99, 3)), QStringLiteral("- (no goal)"),
+             QStringLiteral("%1x%2 pixels; one frame at 60 Hz = 16.7 ms").arg(tamano.width()).arg(tamano.height()),
+             QStringLiteral("-")});
     }
 }

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr double bitsPorCaracter = 10;  // start, 8 data bits, stop
+constexpr double bitsPorCaracter = 10; // start, 8 data bits, stop
 constexpr double baudios = 9600;
-constexpr double caracteresTirada = 2;  // " 5"
+constexpr double caracteresTirada = 2; // " 5"
 constexpr double msEnLaLinea = caracteresTirada * bitsPorCaracter / baudios * 1000.0;
-constexpr int calentamiento = 20;       // rolls not counted
+constexpr int calentamiento = 20; // rolls not counted
 
 struct Tiradas
 {
@@ -138,18 +138,19 @@ QString medianaYp99(const Resumen &r)
 void filas(const QString &cable, const Tiradas &t, std::vector<Fila> &tabla, bool porRed = false)
 {
     const Resumen total = resumir(t.total), propio = resumir(t.propio), enCable = resumir(t.cable);
-    tabla.push_back({QStringLiteral("1. Roll latency, click to token 2's walk (%1 rolls, %2)").arg(total.muestras).arg(cable),
-                     medianaYp99(total), QStringLiteral("- (the line's time is not in it)"),
-                     porRed ? QStringLiteral("no line: loopback carries them at once")
-                            : QStringLiteral("2 chars at 9600 8N1 = %1; a pty carries them at once").arg(ms(msEnLaLinea)),
-                     QStringLiteral("-")});
-    tabla.push_back({QStringLiteral("1.   of it, the two programs' own work (%1)").arg(cable), medianaYp99(propio),
-                     QStringLiteral("< 1 ms (p99)"),
-                     (porRed ? QStringLiteral("the rest, bytes in the kernel's loopback TCP: %1")
-                             : QStringLiteral("the rest, bytes in the kernel's ptys and the cable: %1"))
-                         .arg(medianaYp99(enCable)),
-                     propio.p99 < 1.0 ? QStringLiteral("yes")
-                                      : QStringLiteral("no (by %1)").arg(ms(propio.p99 - 1.0, 3))});
+    tabla.push_back(
+        {QStringLiteral("1. Roll latency, click to token 2's walk (%1 rolls, %2)").arg(total.muestras).arg(cable),
+         medianaYp99(total), QStringLiteral("- (the line's time is not in it)"),
+         porRed ? QStringLiteral("no line: loopback carries them at once")
+                : QStringLiteral("2 chars at 9600 8N1 = %1; a pty carries them at once").arg(ms(msEnLaLinea)),
+         QStringLiteral("-")});
+    tabla.push_back(
+        {QStringLiteral("1.   of it, the two programs' own work (%1)").arg(cable), medianaYp99(propio),
+         QStringLiteral("< 1 ms (p99)"),
+         (porRed ? QStringLiteral("the rest, bytes in the kernel's loopback TCP: %1")
+                 : QStringLiteral("the rest, bytes in the kernel's ptys and the cable: %1"))
+             .arg(medianaYp99(enCable)),
+         propio.p99 < 1.0 ? QStringLiteral("yes") : QStringLiteral("no (by %1)").arg(ms(propio.p99 - 1.0, 3))});
 }
 
 } // namespace

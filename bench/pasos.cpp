@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double periodo = 500.0; // ms, the timers' interval
+constexpr double periodo = 500.0;    // ms, the timers' interval
 constexpr int casillaDePartida = 10; // no move from here reaches 100
 
 // One walk of one timer: when it was turned on, when each tick was handled,
@@ -110,9 +110,9 @@ public:
     {
         proceso.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&proceso, &QProcess::readyReadStandardOutput, [this] { leer(); });
-        proceso.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--lado-remoto"), dispositivo, QStringLiteral("--semilla"),
-                       QString::number(semilla)});
+        proceso.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--lado-remoto"), dispositivo, QStringLiteral("--semilla"), QString::number(semilla)});
         if (!proceso.waitForStarted(5000) || !esperar([this] { return listos > 0; }, 10000))
             throw std::runtime_error("the second window did not start");
     }
@@ -283,8 +283,8 @@ void medirPaseos(const Opciones &opciones, std::vector<Fila> &tabla)
     for (double p : periodos)
         desvios.push_back(std::fabs(p - periodo));
     const Resumen rp = resumir(periodos), rd = resumir(desvios), rs = resumir(separaciones);
-    tabla.push_back({QStringLiteral("2. Tick period, mean (%1 ticks, both windows)").arg(rp.muestras),
-                     ms(rp.media, 3), QStringLiteral("500 ms"),
+    tabla.push_back({QStringLiteral("2. Tick period, mean (%1 ticks, both windows)").arg(rp.muestras), ms(rp.media, 3),
+                     QStringLiteral("500 ms"),
                      QStringLiteral("timer interval 500 ms (range %1-%2)")
                          .arg(QString::number(rp.minimo, 'f', 3), QString::number(rp.maximo, 'f', 3)),
                      std::fabs(rp.media - periodo) <= 5 ? QStringLiteral("yes") : QStringLiteral("no")});

@@ -45,8 +45,7 @@ public:
             QTimer::singleShot(0, this, [] {
                 const auto ahora = std::chrono::steady_clock::now().time_since_epoch();
                 std::printf("primera-pintura %lld %ld\n",
-                            static_cast<long long>(std::chrono::nanoseconds(ahora).count()),
-                            memoriaResidenteKb());
+                            static_cast<long long>(std::chrono::nanoseconds(ahora).count()), memoriaResidenteKb());
                 std::fflush(stdout);
                 QCoreApplication::exit(0);
             });

@@ -44,7 +44,7 @@ struct TiemposCpu
     double ocupado = 0; // user, nice, system, irq, softirq
     double robado = 0;  // steal: taken by the host of this virtual machine
     double total = 0;
-    double propio = 0;  // this process and its waited-for children
+    double propio = 0; // this process and its waited-for children
 };
 
 TiemposCpu tiemposCpu()
@@ -172,13 +172,15 @@ int main(int argc, char *argv[])
     std::printf("\nMachine: %s, %u cores, %s, kernel %s, Qt %s, platform %s\n", qPrintable(modeloCpu()),
                 std::thread::hardware_concurrency(), qPrintable(QSysInfo::prettyProductName()),
                 qPrintable(QSysInfo::kernelVersion()), qVersion(), qPrintable(QGuiApplication::platformName()));
-    std::printf("Load average (1, 5, 15 min): %s before, %s after. During the run other processes used\n"
-                "%.0f%% of the machine's CPU time and the virtual machine's host took (steal) %.0f%%.\n\n",
-                qPrintable(cargaAntes), qPrintable(cargaMedia()), 100.0 * std::max(0.0, otros) / total,
-                100.0 * (cpuDespues.robado - cpuAntes.robado) / total);
+    std::printf(
+        "Load average (1, 5, 15 min): %s before, %s after. During the run other processes used\n"
+        "%.0f%% of the machine's CPU time and the virtual machine's host took (steal) %.0f%%.\n\n",
+        qPrintable(cargaAntes), qPrintable(cargaMedia()), 100.0 * std::max(0.0, otros) / total,
+        100.0 * (cpuDespues.robado - cpuAntes.robado) / total);
     imprimir(tabla);
-    std::printf("\nPseudo-terminals ignore the baud rate, so no line time is in the roll latency; a real\n"
-                "9600-baud line adds 2.08 ms. Part 1 runs both windows in this process's one event loop;\n"
-                "part 2 runs the second window in a process of its own, joined by socat.\n");
+    std::printf(
+        "\nPseudo-terminals ignore the baud rate, so no line time is in the roll latency; a real\n"
+        "9600-baud line adds 2.08 ms. Part 1 runs both windows in this process's one event loop;\n"
+        "part 2 runs the second window in a process of its own, joined by socat.\n");
     return 0;
 }

@@ -48,8 +48,9 @@ void colocarFichas(frmSerpientes &w, int casilla)
 CableSocat::CableSocat()
 {
     socat.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + extremoA(),
-                                          QStringLiteral("pty,raw,echo=0,link=") + extremoB()});
+    socat.start(
+        QStringLiteral("socat"),
+        {QStringLiteral("pty,raw,echo=0,link=") + extremoA(), QStringLiteral("pty,raw,echo=0,link=") + extremoB()});
     if (!socat.waitForStarted(5000)
         || !QTest::qWaitFor([&] { return QFile::exists(extremoA()) && QFile::exists(extremoB()); }, 5000))
         throw std::runtime_error("socat could not make the cable");

@@ -77,7 +77,8 @@ void comprobarTiradasJuntas(const QString &texto)
     const bool varias = soloTiradas(limpio) && (digitos(limpio).size() >= 2 || limpio != texto);
     if (varias != !tiradas.isEmpty())
         fallo(varias ? "rolls read together or with noise were read as one number"
-                     : "a text that is not rolls was split", texto);
+                     : "a text that is not rolls was split",
+              texto);
     if (tiradas.isEmpty())
         return;
     if (tiradas.join(QString()) != limpio)

@@ -266,8 +266,7 @@ void juegoNuevo(int situacion)
     // set-up uses that roll.
     turno = {situacion == 0 ? 0 : 1, w.juegoIniciado, w.Label2->text()};
     switch (situacion) {
-    case 0:
-        break;
+    case 0: break;
     case 1: {
         const int eventos = eventosDelEnlace;
         w.cmdturno->click();
@@ -326,7 +325,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     new QApplication(argcQt, argvQt); // lives as long as the process
-    jugador = new RespondedorCajas; // it also hushes the offscreen platform's warning at every box
+    jugador = new RespondedorCajas;   // it also hushes the offscreen platform's warning at every box
     jugador->siempre = QMessageBox::Ok;
     banco = new Banco;
     QObject::connect(&ventana().Comm1, &EnlaceSerie::OnComm, [] { ++eventosDelEnlace; });

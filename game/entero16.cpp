@@ -39,7 +39,7 @@ Entero16 redondear16(double valor)
 int indiceCasilla(int n)
 {
     if (n < 1 || n > 100)
-        throw ErrorEjecucion("Subíndice fuera del intervalo: la casilla "
-                             + std::to_string(n) + " no está entre 1 y 100.");
+        throw ErrorEjecucion("Subíndice fuera del intervalo: la casilla " + std::to_string(n)
+                             + " no está entre 1 y 100.");
     return n;
 }

@@ -110,8 +110,7 @@ double valorDeTexto(const QString &texto)
 Entero16 numeroRecibido(const QString &texto)
 {
     const double redondeado = std::nearbyint(valorDeTexto(texto));
-    if (!(redondeado >= std::numeric_limits<Entero16>::min()
-          && redondeado <= std::numeric_limits<Entero16>::max()))
+    if (!(redondeado >= std::numeric_limits<Entero16>::min() && redondeado <= std::numeric_limits<Entero16>::max()))
         return 0;
     return Entero16(redondeado);
 }

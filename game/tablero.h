@@ -11,8 +11,8 @@
 
 constexpr int casillas = 100;
 constexpr int casillasPorFila = 13;
-constexpr int pasoTablero = 600;         // twips from one column or row to the next
-constexpr int topeFilaInferior = 5800;   // Top of the bottom row
+constexpr int pasoTablero = 600;       // twips from one column or row to the next
+constexpr int topeFilaInferior = 5800; // Top of the bottom row
 constexpr int izquierdaPrimeraColumna = 600;
 
 // Left of a token standing on square n (1..100).
@@ -38,11 +38,13 @@ struct Atajo
     constexpr bool esEscalera() const { return hasta > desde; }
 };
 
+// clang-format off
 constexpr std::array<Atajo, 18> atajos{{
     {11, 39}, {17, 67}, {18, 6},  {19, 45}, {21, 56}, {22, 2},
     {26, 50}, {36, 20}, {43, 84}, {52, 76}, {62, 14}, {70, 92},
     {73, 8},  {74, 100}, {75, 30}, {78, 49}, {88, 40}, {96, 69},
 }};
+// clang-format on
 
 // The square where a move that lands on n ends.
 constexpr int destinoCasilla(int n)

@@ -95,10 +95,8 @@ std::optional<AjustesLinea> leerAjustes(const QString &texto)
 QString describirAjuste(ParteLinea parte, const AjustesLinea &ajustes, qint32 modo)
 {
     switch (parte) {
-    case ParteLinea::baudios:
-        return QStringLiteral("%1 baudios").arg(ajustes.baudios);
-    case ParteLinea::bitsDatos:
-        return QStringLiteral("%1 bits de datos").arg(int(ajustes.bitsDatos));
+    case ParteLinea::baudios: return QStringLiteral("%1 baudios").arg(ajustes.baudios);
+    case ParteLinea::bitsDatos: return QStringLiteral("%1 bits de datos").arg(int(ajustes.bitsDatos));
     case ParteLinea::paridad:
         for (const LetraParidad &p : paridades) {
             if (p.paridad == ajustes.paridad)
@@ -183,8 +181,7 @@ bool anadirXonXoff(qintptr descriptor)
 
 #endif // Q_OS_UNIX
 
-std::optional<ParteLinea> ajusteNoRetenido(const LineaDispositivo &linea, const AjustesLinea &ajustes,
-                                           qint32 modo)
+std::optional<ParteLinea> ajusteNoRetenido(const LineaDispositivo &linea, const AjustesLinea &ajustes, qint32 modo)
 {
     if (linea.baudios != 0 && linea.baudios != ajustes.baudios)
         return ParteLinea::baudios;

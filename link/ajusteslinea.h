@@ -36,12 +36,12 @@ QString describirAjuste(ParteLinea parte, const AjustesLinea &ajustes, qint32 mo
 // What an open device's line holds, read back from the device itself.
 struct LineaDispositivo
 {
-    qint32 baudios = 0;        // 0: this system cannot tell
+    qint32 baudios = 0; // 0: this system cannot tell
     int bitsDatos = 8;
     QSerialPort::Parity paridad = QSerialPort::NoParity;
     bool dosBitsParada = false;
     bool rtsCts = false;
-    bool xonXoff = false;      // both directions: XON/XOFF on output and on input
+    bool xonXoff = false; // both directions: XON/XOFF on output and on input
 };
 
 #ifdef Q_OS_UNIX
@@ -57,5 +57,4 @@ bool anadirXonXoff(qintptr descriptor);
 // The first setting, in the order the line is set (baud rate, data bits,
 // parity, stop bits, handshaking), that `linea` does not hold of `ajustes`
 // and handshaking `modo`; nothing when it holds them all.
-std::optional<ParteLinea> ajusteNoRetenido(const LineaDispositivo &linea, const AjustesLinea &ajustes,
-                                           qint32 modo);
+std::optional<ParteLinea> ajusteNoRetenido(const LineaDispositivo &linea, const AjustesLinea &ajustes, qint32 modo);

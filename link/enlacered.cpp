@@ -149,8 +149,8 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
         if (!servidor.listen(direccionEscucha, destino.puerto)) {
             const QAbstractSocket::SocketError error = servidor.serverError();
             const ErrorRed::Causa causa = error == QAbstractSocket::AddressInUseError ? ErrorRed::Causa::PuertoOcupado
-                : error == QAbstractSocket::SocketAccessError                       ? ErrorRed::Causa::SinPermiso
-                                                                                     : ErrorRed::Causa::Otra;
+                : error == QAbstractSocket::SocketAccessError                         ? ErrorRed::Causa::SinPermiso
+                                                                                      : ErrorRed::Causa::Otra;
             throw ErrorRed(causa, QString::number(destino.puerto), servidor.errorString());
         }
         estaAbierto = true;
@@ -162,7 +162,8 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
                               .arg(conPuerto(direcciones.value(0, QStringLiteral("DIRECCIÓN")), servidor.serverPort()));
         if (direcciones.size() > 1)
             ejemplo += QStringLiteral(" (o %1)").arg(direcciones.mid(1).join(QStringLiteral(", ")));
-        emit estado(QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(servidor.serverPort()).arg(ejemplo));
+        emit estado(
+            QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(servidor.serverPort()).arg(ejemplo));
         return;
     }
     estaAbierto = true;
@@ -245,8 +246,8 @@ void TransporteTcp::alEntrarConexion()
             // unread, so nothing it sends reaches the game.
             entrante->abort();
             entrante->deleteLater();
-            const QString texto = QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.")
-                                      .arg(desde, direccionDelOtro);
+            const QString texto
+                = QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.").arg(desde, direccionDelOtro);
             std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
             emit estado(texto);
             continue;

@@ -56,8 +56,7 @@ public:
 
     // Waits for the other computer on `puerto` (0: one the system picks) of
     // `direccion` (every address of this computer by default).
-    static std::unique_ptr<TransporteTcp> escuchar(quint16 puerto,
-                                                   const QHostAddress &direccion = QHostAddress::Any);
+    static std::unique_ptr<TransporteTcp> escuchar(quint16 puerto, const QHostAddress &direccion = QHostAddress::Any);
     // Connects to `destino`.
     static std::unique_ptr<TransporteTcp> conectar(const Destino &destino);
 

@@ -62,7 +62,7 @@ namespace {
 void comprobarQueEsUnPuerto(const QString &dispositivo)
 {
 #ifdef Q_OS_UNIX
-    struct stat datos{};
+    struct stat datos = {};
     if (::stat(QFile::encodeName(dispositivo).constData(), &datos) != 0 || S_ISCHR(datos.st_mode))
         return;
     const QString que = S_ISDIR(datos.st_mode) ? QStringLiteral("es una carpeta")
@@ -75,8 +75,7 @@ void comprobarQueEsUnPuerto(const QString &dispositivo)
 
 } // namespace
 
-ErrorPuerto::ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
-                         const QString &razon)
+ErrorPuerto::ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon)
     : ErrorEjecucion(QStringLiteral("No se pudo abrir %1: %2").arg(dispositivo, razon).toStdString())
     , dispositivo(dispositivo)
     , codigo(codigo)
@@ -148,8 +147,7 @@ void TransporteSerie::alFallar(QSerialPort::SerialPortError error)
     puerto.clearError();
     // Fatal errors close the link; everything else (a parity error, a
     // refused modem-control line) leaves it working.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError
-        && error != QSerialPort::WriteError)
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError && error != QSerialPort::WriteError)
         return;
     puerto.close();
     emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(nombre, false)));
@@ -308,16 +306,14 @@ void EnlaceSerie::setPortOpen(bool abrir)
 
 std::optional<QString> EnlaceSerie::aplicarAjustes()
 {
-    static constexpr QSerialPort::FlowControl flujo[] = {
-        QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
-        QSerialPort::HardwareControl, QSerialPort::HardwareControl};
+    static constexpr QSerialPort::FlowControl flujo[] = {QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
+                                                         QSerialPort::HardwareControl, QSerialPort::HardwareControl};
     // Over a network there is no line to set: the settings are kept all the same.
     QSerialPort *puerto = via->puertoSerie();
     if (!puerto)
         return std::nullopt;
-    const auto rechazo = [&](ParteLinea parte) {
-        return std::optional<QString>(describirAjuste(parte, ajustes, handshaking));
-    };
+    const auto rechazo
+        = [&](ParteLinea parte) { return std::optional<QString>(describirAjuste(parte, ajustes, handshaking)); };
     // A closed port only keeps what it is told. On an open one a setter
     // fails when the device refused the whole change; Qt's error says
     // nothing more, and alFallar has cleared it by now anyway.

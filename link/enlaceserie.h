@@ -30,8 +30,7 @@ bool bloqueoAbandonado(const QString &archivo);
 class ErrorPuerto : public ErrorEjecucion
 {
 public:
-    ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
-                const QString &razon);
+    ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon);
 
     QString dispositivo;
     QSerialPort::SerialPortError codigo;
@@ -81,8 +80,8 @@ public:
     virtual QSerialPort *puertoSerie() { return nullptr; }
 
 signals:
-    void llegaron();  // bytes arrived
-    void vaciado();   // everything written has left
+    void llegaron();                      // bytes arrived
+    void vaciado();                       // everything written has left
     void fallo(std::exception_ptr causa); // the way is gone, and closed
     void estado(const QString &texto);    // what the link is doing, for the player
 

@@ -30,8 +30,8 @@ QString descripcion(QObject *control)
     return leer(control, QAccessible::Description);
 }
 
-const QString juntoAlTablero =
-    QStringLiteral("Espera junto al tablero; su primer movimiento cuenta desde la casilla 97");
+const QString juntoAlTablero
+    = QStringLiteral("Espera junto al tablero; su primer movimiento cuenta desde la casilla 97");
 
 // A window on a pseudo-terminal, its timers ticked by the test.
 struct Mesa1
@@ -102,10 +102,13 @@ private slots:
         QTest::addColumn<int>("tirada");
         QTest::addColumn<QString>("esperada");
         QTest::newRow("token 1, a plain square") << 1 << 97 << 1 << "En la casilla 98";
-        QTest::newRow("token 1, a ladder") << 1 << 9 << 2 << "En la casilla 39, tras subir por la escalera de la casilla 11";
-        QTest::newRow("token 1, a snake") << 1 << 14 << 4 << "En la casilla 6, tras bajar por la serpiente de la casilla 18";
+        QTest::newRow("token 1, a ladder")
+            << 1 << 9 << 2 << "En la casilla 39, tras subir por la escalera de la casilla 11";
+        QTest::newRow("token 1, a snake")
+            << 1 << 14 << 4 << "En la casilla 6, tras bajar por la serpiente de la casilla 18";
         QTest::newRow("token 2, a plain square") << 2 << 97 << 2 << "En la casilla 99";
-        QTest::newRow("token 2, a snake") << 2 << 94 << 2 << "En la casilla 69, tras bajar por la serpiente de la casilla 96";
+        QTest::newRow("token 2, a snake")
+            << 2 << 94 << 2 << "En la casilla 69, tras bajar por la serpiente de la casilla 96";
     }
 
     void laFichaDiceDondeEsta()

@@ -109,8 +109,9 @@ private slots:
         const QStringList partes = texto.split(saltoDeLinea);
         QCOMPARE(partes.size(), lineas.size());
         for (int i = 0; i < lineas.size(); ++i)
-            QVERIFY2(partes[i] == lineas[i],
-                     qPrintable(QStringLiteral("line %1: \"%2\" instead of \"%3\"").arg(i + 1).arg(partes[i], lineas[i])));
+            QVERIFY2(
+                partes[i] == lineas[i],
+                qPrintable(QStringLiteral("line %1: \"%2\" instead of \"%3\"").arg(i + 1).arg(partes[i], lineas[i])));
 
         // Every CR is followed by LF and every LF preceded by CR.
         QCOMPARE(texto.count(QLatin1Char('\r')), lineas.size() - 1);
@@ -224,8 +225,10 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QStringList>("lineas");
+        // clang-format off
         QTest::newRow("Instrucciones") << "instrucciones" << "INSTRUCCIONES" << instruccionesEsperadas();
         QTest::newRow("A cerca de...") << "acerca de" << "ACERCA DE..." << acercaDeEsperado();
+        // clang-format on
     }
 
     // In the middle of a game: the box shows the text and leaves every field,

@@ -174,8 +174,12 @@ private slots:
         const Reparto cuota = reparto(sorteos, [](float r) { return int(valorDado(r)); });
         QVERIFY2(desviacion(cuota) < tolerancia,
                  qPrintable(QStringLiteral("shares 1..6: %1 %2 %3 %4 %5 %6")
-                                .arg(cuota[1]).arg(cuota[2]).arg(cuota[3])
-                                .arg(cuota[4]).arg(cuota[5]).arg(cuota[6])));
+                                .arg(cuota[1])
+                                .arg(cuota[2])
+                                .arg(cuota[3])
+                                .arg(cuota[4])
+                                .arg(cuota[5])
+                                .arg(cuota[6])));
 
         // The tolerance is tight enough to reject a fair die of sixths and a
         // die that truncates instead of rounding, on these same draws.

@@ -56,8 +56,8 @@ private slots:
         QTest::addColumn<int>("segundaB");
         QTest::addColumn<qsizetype>("trozo");
         for (qsizetype trozo : {Mesa::todo, qsizetype(1), qsizetype(3)}) {
-            const QString como = trozo == Mesa::todo ? QStringLiteral("together")
-                                                     : QStringLiteral("in pieces of %1").arg(trozo);
+            const QString como
+                = trozo == Mesa::todo ? QStringLiteral("together") : QStringLiteral("in pieces of %1").arg(trozo);
             QTest::addRow("higher roll, then its first move, %s", qPrintable(como)) << 3 << 6 << 2 << trozo;
             QTest::addRow("a tie, then Turno again, %s", qPrintable(como)) << 4 << 4 << 2 << trozo;
         }
@@ -114,9 +114,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("ruido"); // empty: an event with nothing received
         QTest::addColumn<int>("momento");      // index into `momentos`
-        const QList<QPair<const char *, QByteArray>> ruidos{
-            {"NUL", QByteArray(1, '\0')}, {"0xFF", QByteArray(1, '\xff')}, {"x", QByteArray("x")},
-            {"a number that is no roll", QByteArray(" 34")}, {"nothing received", QByteArray()}};
+        const QList<QPair<const char *, QByteArray>> ruidos{{"NUL", QByteArray(1, '\0')},
+                                                            {"0xFF", QByteArray(1, '\xff')},
+                                                            {"x", QByteArray("x")},
+                                                            {"a number that is no roll", QByteArray(" 34")},
+                                                            {"nothing received", QByteArray()}};
         const char *momentos[] = {"before anybody rolled", "after A rolled", "after B's roll came, before A rolled",
                                   "after the turn was decided"};
         for (const auto &[nombre, bytes] : ruidos)

@@ -5,8 +5,8 @@
 #include "apoyo/pseudoterminal.h"
 #include "link/enlaceserie.h"
 
-#include <QSignalSpy>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -81,18 +81,16 @@ private slots:
                                   << QSerialPort::Data8 << QSerialPort::OneStop;
         };
         valido("the game's", "9600,n,8,1", 9600, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop);
-        valido("even, 7, 2", "19200,e,7,2", 19200, QSerialPort::EvenParity, QSerialPort::Data7,
-               QSerialPort::TwoStop);
+        valido("even, 7, 2", "19200,e,7,2", 19200, QSerialPort::EvenParity, QSerialPort::Data7, QSerialPort::TwoStop);
         valido("odd, 5, one and a half", "1200,o,5,1.5", 1200, QSerialPort::OddParity, QSerialPort::Data5,
                QSerialPort::OneAndHalfStop);
         valido("mark, 6", "300,m,6,1", 300, QSerialPort::MarkParity, QSerialPort::Data6, QSerialPort::OneStop);
         valido("space", "110,s,8,2", 110, QSerialPort::SpaceParity, QSerialPort::Data8, QSerialPort::TwoStop);
         valido("upper case letters", "2400,E,8,1", 2400, QSerialPort::EvenParity, QSerialPort::Data8,
                QSerialPort::OneStop);
-        valido("upper case odd", "4800,O,7,1", 4800, QSerialPort::OddParity, QSerialPort::Data7,
-               QSerialPort::OneStop);
-        valido("blanks around the fields", " 14400 , M , 6 , 1.5 ", 14400, QSerialPort::MarkParity,
-               QSerialPort::Data6, QSerialPort::OneAndHalfStop);
+        valido("upper case odd", "4800,O,7,1", 4800, QSerialPort::OddParity, QSerialPort::Data7, QSerialPort::OneStop);
+        valido("blanks around the fields", " 14400 , M , 6 , 1.5 ", 14400, QSerialPort::MarkParity, QSerialPort::Data6,
+               QSerialPort::OneAndHalfStop);
         valido("upper case space", "57600,S,5,2", 57600, QSerialPort::SpaceParity, QSerialPort::Data5,
                QSerialPort::TwoStop);
         malformado("empty", "");
@@ -188,36 +186,29 @@ private slots:
         QTest::addColumn<QSerialPort::Parity>("paridad");
         QTest::addColumn<QSerialPort::StopBits>("bitsParada");
         QTest::addColumn<QSerialPort::FlowControl>("flujo");
-        const auto caso = [](const char *nombre, const char *texto, int modo, const char *rechazo, int baudios,
-                             int bitsDatos, QSerialPort::Parity paridad, QSerialPort::StopBits bitsParada,
-                             QSerialPort::FlowControl flujo) {
-            QTest::newRow(nombre) << QString::fromLatin1(texto) << modo << QString::fromUtf8(rechazo) << baudios
-                                  << bitsDatos << paridad << bitsParada << flujo;
-        };
+        const auto caso
+            = [](const char *nombre, const char *texto, int modo, const char *rechazo, int baudios, int bitsDatos,
+                 QSerialPort::Parity paridad, QSerialPort::StopBits bitsParada, QSerialPort::FlowControl flujo) {
+                  QTest::newRow(nombre) << QString::fromLatin1(texto) << modo << QString::fromUtf8(rechazo) << baudios
+                                        << bitsDatos << paridad << bitsParada << flujo;
+              };
         using P = QSerialPort;
         caso("the game's line", "9600,n,8,1", 0, "", 9600, 8, P::NoParity, P::OneStop, P::NoFlowControl);
         caso("XON/XOFF", "9600,n,8,1", 1, "", 9600, 8, P::NoParity, P::OneStop, P::SoftwareControl);
         caso("RTS/CTS", "9600,n,8,1", 2, "", 9600, 8, P::NoParity, P::OneStop, P::HardwareControl);
         caso("RTS/CTS and XON/XOFF", "9600,n,8,1", 3, "", 9600, 8, P::NoParity, P::OneStop, P::HardwareControl);
         caso("two stop bits", "19200,n,8,2", 0, "", 19200, 8, P::NoParity, P::TwoStop, P::NoFlowControl);
-        caso("two stop bits, XON/XOFF", "2400,n,8,2", 1, "", 2400, 8, P::NoParity, P::TwoStop,
-             P::SoftwareControl);
+        caso("two stop bits, XON/XOFF", "2400,n,8,2", 1, "", 2400, 8, P::NoParity, P::TwoStop, P::SoftwareControl);
         caso("slowest usual rate", "110,n,8,1", 2, "", 110, 8, P::NoParity, P::OneStop, P::HardwareControl);
         caso("fast", "115200,n,8,1", 0, "", 115200, 8, P::NoParity, P::OneStop, P::NoFlowControl);
-        caso("a rate with no constant", "14400,n,8,2", 3, "", 14400, 8, P::NoParity, P::TwoStop,
-             P::HardwareControl);
-        caso("even parity", "9600,e,8,1", 0, "paridad par", 9600, 8, P::EvenParity, P::OneStop,
-             P::NoFlowControl);
-        caso("odd parity", "4800,o,8,1", 1, "paridad impar", 4800, 8, P::OddParity, P::OneStop,
-             P::SoftwareControl);
-        caso("mark parity", "9600,m,8,2", 0, "paridad de marca", 9600, 8, P::MarkParity, P::TwoStop,
-             P::NoFlowControl);
+        caso("a rate with no constant", "14400,n,8,2", 3, "", 14400, 8, P::NoParity, P::TwoStop, P::HardwareControl);
+        caso("even parity", "9600,e,8,1", 0, "paridad par", 9600, 8, P::EvenParity, P::OneStop, P::NoFlowControl);
+        caso("odd parity", "4800,o,8,1", 1, "paridad impar", 4800, 8, P::OddParity, P::OneStop, P::SoftwareControl);
+        caso("mark parity", "9600,m,8,2", 0, "paridad de marca", 9600, 8, P::MarkParity, P::TwoStop, P::NoFlowControl);
         caso("space parity", "1200,s,8,1", 2, "paridad de espacio", 1200, 8, P::SpaceParity, P::OneStop,
              P::HardwareControl);
-        caso("7 data bits", "19200,n,7,1", 0, "7 bits de datos", 19200, 7, P::NoParity, P::OneStop,
-             P::NoFlowControl);
-        caso("6 data bits", "9600,n,6,2", 0, "6 bits de datos", 9600, 6, P::NoParity, P::TwoStop,
-             P::NoFlowControl);
+        caso("7 data bits", "19200,n,7,1", 0, "7 bits de datos", 19200, 7, P::NoParity, P::OneStop, P::NoFlowControl);
+        caso("6 data bits", "9600,n,6,2", 0, "6 bits de datos", 9600, 6, P::NoParity, P::TwoStop, P::NoFlowControl);
         caso("5 data bits", "300,n,5,1", 0, "5 bits de datos", 300, 5, P::NoParity, P::OneStop, P::NoFlowControl);
         caso("data bits before parity", "9600,e,7,1", 0, "7 bits de datos", 9600, 7, P::EvenParity, P::OneStop,
              P::NoFlowControl);
@@ -248,8 +239,9 @@ private slots:
         } catch (const ErrorPuerto &error) {
             QCOMPARE(error.razon, QStringLiteral("el dispositivo no admite ") + rechazo);
             QCOMPARE(error.dispositivo, pty.dispositivo());
-            QCOMPARE(QString::fromStdString(error.what()),
-                     QStringLiteral("No se pudo abrir %1: el dispositivo no admite %2").arg(pty.dispositivo(), rechazo));
+            QCOMPARE(
+                QString::fromStdString(error.what()),
+                QStringLiteral("No se pudo abrir %1: el dispositivo no admite %2").arg(pty.dispositivo(), rechazo));
         }
 
         // What the link asked of the port: every setting, refused or not.
@@ -339,8 +331,8 @@ private slots:
         Pseudoterminal &pty = *juego.pty;
         QSignalSpy avisos(enlace, &EnlaceSerie::OnComm);
         pty.escribir(QByteArray(" 3\0 4", 5));
-        QVERIFY(QTest::qWaitFor([&] { return enlace->puertoSerie().bytesAvailable() == 5 && avisos.count() == 1; },
-                                2000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return enlace->puertoSerie().bytesAvailable() == 5 && avisos.count() == 1; }, 2000));
         QCoreApplication::processEvents();
         QCOMPARE(avisos.count(), 1); // one event until the text is read
         QCOMPARE(enlace->Input(), QString(QStringLiteral(" 3") + QChar(0) + QStringLiteral(" 4")));

@@ -12,9 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -75,7 +75,8 @@ void arrancar(QProcess &programa, const QStringList &argumentos, const QString &
         programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
     else // through a command that runs it as another user
         programa.start(como.section(QLatin1Char(' '), 0, 0),
-                       como.section(QLatin1Char(' '), 1).split(QLatin1Char(' ')) + QStringList{QStringLiteral(SERPIENTES_EJECUTABLE)} + argumentos);
+                       como.section(QLatin1Char(' '), 1).split(QLatin1Char(' '))
+                           + QStringList{QStringLiteral(SERPIENTES_EJECUTABLE)} + argumentos);
 }
 
 // A process id that no longer runs: a child's that has ended.
@@ -255,7 +256,8 @@ private slots:
         QFile archivo(bloqueo);
         QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         auto alFinal = qScopeGuard([&] { QFile::remove(bloqueo); });
-        archivo.write(QStringLiteral("%1\nserpientes\n%2\n").arg(pidTerminado()).arg(QSysInfo::machineHostName()).toUtf8());
+        archivo.write(
+            QStringLiteral("%1\nserpientes\n%2\n").arg(pidTerminado()).arg(QSysInfo::machineHostName()).toUtf8());
         archivo.close();
         QVERIFY(bloqueoAbandonado(bloqueo));
 
@@ -268,15 +270,19 @@ private slots:
                  QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups"));
         QVERIFY(programa.waitForStarted(5000));
         QString texto;
-        const bool dicho = QTest::qWaitFor([&] {
-            texto += QString::fromUtf8(programa.readAllStandardError());
-            return texto.contains(QStringLiteral("La partida no puede empezar."));
-        }, 10000);
+        const bool dicho = QTest::qWaitFor(
+            [&] {
+                texto += QString::fromUtf8(programa.readAllStandardError());
+                return texto.contains(QStringLiteral("La partida no puede empezar."));
+            },
+            10000);
         QVERIFY2(dicho, qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó "
-                                               "un programa que ya no funciona, y el sistema no deja a este usuario "
-                                               "borrarlo.").arg(dispositivo, bloqueo)),
-                 qPrintable(texto));
+        QVERIFY2(
+            texto.contains(QStringLiteral("No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó "
+                                          "un programa que ya no funciona, y el sistema no deja a este usuario "
+                                          "borrarlo.")
+                               .arg(dispositivo, bloqueo)),
+            qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("sudo rm ") + bloqueo), qPrintable(texto));
         QVERIFY(QFile::exists(bloqueo));
     }
@@ -289,10 +295,18 @@ private slots:
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("porQue");
         QTest::addColumn<QString>("razon"); // the detail in brackets, where the game words it
-        QTest::newRow("held by another program") << "ocupado" << "otro programa lo está usando" << "";
-        QTest::newRow("does not exist") << "inexistente" << "el dispositivo no existe" << "";
-        QTest::newRow("a regular file") << "fichero" << "no es un puerto serie" << "es un archivo, no un dispositivo";
-        QTest::newRow("a directory") << "directorio" << "no es un puerto serie" << "es una carpeta";
+        QTest::newRow("held by another program") << "ocupado"
+                                                 << "otro programa lo está usando"
+                                                 << "";
+        QTest::newRow("does not exist") << "inexistente"
+                                        << "el dispositivo no existe"
+                                        << "";
+        QTest::newRow("a regular file") << "fichero"
+                                        << "no es un puerto serie"
+                                        << "es un archivo, no un dispositivo";
+        QTest::newRow("a directory") << "directorio"
+                                     << "no es un puerto serie"
+                                     << "es una carpeta";
     }
 
     void dispositivoInservible()
@@ -325,9 +339,9 @@ private slots:
         QCOMPARE(jugador.vistas.size(), 1);
         const CajaVista caja = jugador.vistas[0];
         QCOMPARE(caja.icono, QMessageBox::Critical);
-        QVERIFY2(caja.texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie %1: %2 (")
-                                           .arg(dispositivo, porQue)),
-                 qPrintable(caja.texto));
+        QVERIFY2(
+            caja.texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie %1: %2 (").arg(dispositivo, porQue)),
+            qPrintable(caja.texto));
         if (!razon.isEmpty())
             QVERIFY2(caja.texto.contains(QStringLiteral("(%1)").arg(razon)), qPrintable(caja.texto));
         QVERIFY(caja.texto.contains(QStringLiteral("Indique el puerto del cable con --port")));
@@ -356,11 +370,12 @@ private slots:
                               << "otro programa lo está usando" << false;
         QTest::newRow("locked") << int(QSerialPort::PermissionError) << "Permission error while locking the device"
                                 << "otro programa lo está usando" << false;
-        QTest::newRow("permission, unknown words") << int(QSerialPort::PermissionError) << "Permiso denegado"
-                                                   << "no tiene permiso para usarlo, o otro programa lo está usando"
-                                                   << true;
-        QTest::newRow("not a serial port") << int(QSerialPort::UnsupportedOperationError)
-                                           << "Inappropriate ioctl for device" << "no es un puerto serie" << false;
+        QTest::newRow("permission, unknown words")
+            << int(QSerialPort::PermissionError) << "Permiso denegado"
+            << "no tiene permiso para usarlo, o otro programa lo está usando" << true;
+        QTest::newRow("not a serial port")
+            << int(QSerialPort::UnsupportedOperationError) << "Inappropriate ioctl for device"
+            << "no es un puerto serie" << false;
         QTest::newRow("already open") << int(QSerialPort::OpenError) << "Device is already open"
                                       << "ya está abierto" << false;
         QTest::newRow("anything else") << int(QSerialPort::UnknownError) << "Input/output error"
@@ -375,8 +390,8 @@ private slots:
         QFETCH(bool, consejoDialout);
         const QString texto = mensajeErrorPuerto(QStringLiteral("/dev/ttyUSB0"), QSerialPort::SerialPortError(codigo),
                                                  sistema, {QStringLiteral("/dev/ttyS0")});
-        QVERIFY2(texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie /dev/ttyUSB0: %1 (%2).\n")
-                                      .arg(porQue, sistema)),
+        QVERIFY2(texto.startsWith(
+                     QStringLiteral("No se pudo abrir el puerto serie /dev/ttyUSB0: %1 (%2).\n").arg(porQue, sistema)),
                  qPrintable(texto));
         QCOMPARE(texto.contains(QStringLiteral("grupo dialout")), consejoDialout);
         QVERIFY(texto.contains(QStringLiteral("Puertos serie de este equipo: /dev/ttyS0.")));
@@ -394,8 +409,8 @@ private slots:
         QTest::newRow("the device does not exist")
             << false << "No se pudo abrir el puerto serie %1: el dispositivo no existe"
             << "Indique el puerto del cable con --port";
-        QTest::newRow("the cable is pulled out")
-            << true << "Se perdió la conexión con el otro equipo por %1" << "Compruebe el cable o el adaptador";
+        QTest::newRow("the cable is pulled out") << true << "Se perdió la conexión con el otro equipo por %1"
+                                                 << "Compruebe el cable o el adaptador";
     }
 
     void elProgramaInformaYEspera()
@@ -421,10 +436,12 @@ private slots:
         }
 
         QString texto;
-        const bool dicho = QTest::qWaitFor([&] {
-            texto += QString::fromUtf8(programa.readAllStandardError());
-            return texto.contains(queHacer) && texto.endsWith(QLatin1Char('\n'));
-        }, 10000);
+        const bool dicho = QTest::qWaitFor(
+            [&] {
+                texto += QString::fromUtf8(programa.readAllStandardError());
+                return texto.contains(queHacer) && texto.endsWith(QLatin1Char('\n'));
+            },
+            10000);
         QVERIFY2(dicho, qPrintable(texto));
         QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))), qPrintable(texto));
         QVERIFY2(texto.contains(mensaje.arg(dispositivo)), qPrintable(texto));

@@ -104,7 +104,7 @@ public:
         trazos.append({transformada.map(letras), QColor(), texto.text()});
     }
 
-    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { }
 
 private:
     void anotar(const QPainterPath &camino, bool cerrado)
@@ -127,29 +127,19 @@ protected:
     int metric(PaintDeviceMetric medida) const override
     {
         switch (medida) {
-        case PdmWidth:
-            return anchoImagen;
-        case PdmHeight:
-            return altoImagen;
-        case PdmWidthMM:
-            return anchoImagen * 254 / 960;
-        case PdmHeightMM:
-            return altoImagen * 254 / 960;
+        case PdmWidth: return anchoImagen;
+        case PdmHeight: return altoImagen;
+        case PdmWidthMM: return anchoImagen * 254 / 960;
+        case PdmHeightMM: return altoImagen * 254 / 960;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmNumColors:
-            return INT_MAX;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
         }
     }
 
@@ -238,9 +228,9 @@ private slots:
     {
         QTest::addColumn<int>("desde");
         QTest::addColumn<int>("hasta");
-        const int tabla[][2] = {{11, 39}, {17, 67}, {18, 6},  {19, 45}, {21, 56}, {22, 2},
-                                {26, 50}, {36, 20}, {43, 84}, {52, 76}, {62, 14}, {70, 92},
-                                {73, 8},  {74, 100}, {75, 30}, {78, 49}, {88, 40}, {96, 69}};
+        const int tabla[][2]
+            = {{11, 39}, {17, 67}, {18, 6},  {19, 45}, {21, 56},  {22, 2},  {26, 50}, {36, 20}, {43, 84},
+               {52, 76}, {62, 14}, {70, 92}, {73, 8},  {74, 100}, {75, 30}, {78, 49}, {88, 40}, {96, 69}};
         for (const auto &fila : tabla)
             QTest::addRow("%s %d to %d", fila[1] > fila[0] ? "ladder" : "snake", fila[0], fila[1])
                 << fila[0] << fila[1];
@@ -255,10 +245,9 @@ private slots:
         if (hasta < desde) {
             QVERIFY2(ojos.count(desde) == 2,
                      qPrintable(QStringLiteral("no head at %1; eyes on squares %2").arg(desde).arg(nombres(ojos))));
-            QVERIFY2(!ojos.contains(hasta),
-                     qPrintable(QStringLiteral("a head at the tail square %1").arg(hasta)));
-            const bool cuerpo = std::any_of(tramos.begin(), tramos.end(),
-                                            [](const Trazo &trazo) { return trazo.relleno.isValid(); });
+            QVERIFY2(!ojos.contains(hasta), qPrintable(QStringLiteral("a head at the tail square %1").arg(hasta)));
+            const bool cuerpo
+                = std::any_of(tramos.begin(), tramos.end(), [](const Trazo &trazo) { return trazo.relleno.isValid(); });
             QVERIFY2(cuerpo, qPrintable(QStringLiteral("no body from %1 to %2").arg(desde).arg(hasta)));
         } else {
             QVERIFY2(tramos.size() >= 2,
@@ -303,11 +292,12 @@ private slots:
         }
         QVERIFY2(donde != -1, "not drawn");
         const QRectF tinta = trazos[donde].forma.boundingRect();
-        QVERIFY2(dentroDeLaCelda(casilla).contains(tinta), qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
-                                                                          .arg(tinta.x())
-                                                                          .arg(tinta.y())
-                                                                          .arg(tinta.width())
-                                                                          .arg(tinta.height())));
+        QVERIFY2(dentroDeLaCelda(casilla).contains(tinta),
+                 qPrintable(QStringLiteral("ink at %1,%2 %3x%4")
+                                .arg(tinta.x())
+                                .arg(tinta.y())
+                                .arg(tinta.width())
+                                .arg(tinta.height())));
         QVERIFY(!tinta.intersects(fichaEn(casilla)));
         QVERIFY(tinta.bottom() < bordePanel);
         for (int i = donde + 1; i < trazos.size(); ++i)

@@ -7,8 +7,8 @@
 #include "apoyo/enlacememoria.h"
 #include "apoyo/lado.h"
 
-#include <QSignalSpy>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 

@@ -35,9 +35,10 @@ QString encendido(bool activo)
 // compared whole and a difference reads plainly.
 QStringList estadoDePreparacion(const frmSerpientes &w)
 {
-    return soloLasEntradas(fotoDe(w), {"cmdturno", "cmdTirar1", "Label1", "lblRecibe", "estadoTurno",
-                                       "juegoIniciado", "nuevo", "direccion", "posFicha1", "cmdFicha1 at",
-                                       "posFicha2", "cmdFicha2 at", "Timer1", "Timer2", "port open"});
+    return soloLasEntradas(fotoDe(w),
+                           {"cmdturno", "cmdTirar1", "Label1", "lblRecibe", "estadoTurno", "juegoIniciado", "nuevo",
+                            "direccion", "posFicha1", "cmdFicha1 at", "posFicha2", "cmdFicha2 at", "Timer1", "Timer2",
+                            "port open"});
 }
 
 enum class Comienzo { EsteLado, ElOtro, PorDecidir };
@@ -119,11 +120,17 @@ struct Partida
     static QString vistaEsperada(int tick, int casilla, QPoint boton, int direccion, bool timer1, bool timer2,
                                  bool tirarHabilitado, bool tirarVisible)
     {
-        return QStringLiteral("tick %1: square %2 at %3,%4, direccion %5, Timer1 %6, Timer2 %7, "
-                              "Tirar enabled %8 visible %9")
-            .arg(tick).arg(casilla).arg(boton.x()).arg(boton.y()).arg(direccion)
+        return QStringLiteral(
+                   "tick %1: square %2 at %3,%4, direccion %5, Timer1 %6, Timer2 %7, "
+                   "Tirar enabled %8 visible %9")
+            .arg(tick)
+            .arg(casilla)
+            .arg(boton.x())
+            .arg(boton.y())
+            .arg(direccion)
             .arg(encendido(timer1), encendido(timer2))
-            .arg(tirarHabilitado).arg(tirarVisible);
+            .arg(tirarHabilitado)
+            .arg(tirarVisible);
     }
 
     // Ticks the walk of token `numero` to its end and checks every tick:
@@ -361,8 +368,10 @@ private slots:
         QTest::addColumn<int>("fin2");
         QTest::newRow("97+5 on 99 going up") << 97 << 5 << 2 << 98 << 2 << QList<int>{98, 99} << 99;
         QTest::newRow("97+5 on 99 coming back from 100") << 97 << 5 << 4 << 98 << 2 << QList<int>{98, 99} << 99;
-        QTest::newRow("97+2 before its first step") << 97 << 2 << 0 << 99 << 6 << QList<int>{98, 99, 100, 99, 98, 97} << 97;
-        QTest::newRow("98+6 on 100, ends on the snake at 96") << 98 << 6 << 2 << 69 << 4 << QList<int>{98, 99, 100, 99} << 99;
+        QTest::newRow("97+2 before its first step")
+            << 97 << 2 << 0 << 99 << 6 << QList<int>{98, 99, 100, 99, 98, 97} << 97;
+        QTest::newRow("98+6 on 100, ends on the snake at 96")
+            << 98 << 6 << 2 << 69 << 4 << QList<int>{98, 99, 100, 99} << 99;
         QTest::newRow("69+5 on the ladder's foot at 70, ends on the ladder at 74")
             << 69 << 5 << 1 << 100 << 1 << QList<int>{98} << 98;
     }

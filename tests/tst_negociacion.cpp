@@ -14,13 +14,14 @@ namespace {
 // The part of a window that the negotiation is about.
 QStringList estadoDe(const Lado &lado)
 {
-    return soloLasEntradas(fotoDe(*lado.w), {"estadoTurno", "juegoIniciado", "dadoFicha1", "dadoFicha2", "dado",
-                                             "Label1", "lblRecibe", "Label2", "cmdturno", "cmdTirar1"});
+    return soloLasEntradas(fotoDe(*lado.w),
+                           {"estadoTurno", "juegoIniciado", "dadoFicha1", "dadoFicha2", "dado", "Label1", "lblRecibe",
+                            "Label2", "cmdturno", "cmdTirar1"});
 }
 
 // The same part as a test expects it.
-QStringList estado(int estadoTurno, int juegoIniciado, int dadoFicha1, int dadoFicha2, int dado,
-                   const QString &label1, const QString &lblRecibe, const QString &label2, Boton turno, Boton tirar)
+QStringList estado(int estadoTurno, int juegoIniciado, int dadoFicha1, int dadoFicha2, int dado, const QString &label1,
+                   const QString &lblRecibe, const QString &label2, Boton turno, Boton tirar)
 {
     // In the snapshot's order.
     return {entrada(QStringLiteral("dado"), dado),
@@ -46,10 +47,11 @@ QString desenlace(const Lado &lado)
     };
     const QStringList decidido{entrada(QStringLiteral("estadoTurno"), 4), entrada(QStringLiteral("juegoIniciado"), 1),
                                entradaDeBoton(QStringLiteral("cmdturno"), Boton::Oculto)};
-    for (const auto &[mensaje, tirar] : {std::pair{"Comienza la Ficha1", Boton::Ofrecido},
-                                         std::pair{"Comienza la Ficha2", Boton::Oculto}}) {
-        if (muestra(decidido + QStringList{entradaDeTexto(QStringLiteral("Label2"), QLatin1String(mensaje)),
-                                           entradaDeBoton(QStringLiteral("cmdTirar1"), tirar)}))
+    for (const auto &[mensaje, tirar] :
+         {std::pair{"Comienza la Ficha1", Boton::Ofrecido}, std::pair{"Comienza la Ficha2", Boton::Oculto}}) {
+        if (muestra(decidido
+                    + QStringList{entradaDeTexto(QStringLiteral("Label2"), QLatin1String(mensaje)),
+                                  entradaDeBoton(QStringLiteral("cmdTirar1"), tirar)}))
             return QLatin1String(mensaje);
     }
     if (muestra({entradaDeTexto(QStringLiteral("Label2"), QStringLiteral("Volver a tirar")),
@@ -378,8 +380,8 @@ private slots:
         using B = Boton;
         mesa.cable.llegaAB(bytes);
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b), estado(0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido,
-                                     B::Oculto));
+        QCOMPARE(estadoDe(b),
+                 estado(0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido, B::Oculto));
         QCOMPARE(b.codigoFin, -1);
 
         b->cmdturno->click();
@@ -418,9 +420,8 @@ private slots:
                 return;
             const qsizetype eventosAntes = mesa.eventosA.count();
             mesa.cable.pasar();
-            llegoConLaCajaAbierta = esperarEventos([&] {
-                return mesa.eventosA.count() > eventosAntes && a->Comm1.puertoSerie().bytesAvailable() == 2;
-            });
+            llegoConLaCajaAbierta = esperarEventos(
+                [&] { return mesa.eventosA.count() > eventosAntes && a->Comm1.puertoSerie().bytesAvailable() == 2; });
             recibidoConLaCajaAbierta = a->lblRecibe->text();
             ficha2ConLaCajaAbierta = a->posFicha2;
         };

@@ -117,8 +117,8 @@ private slots:
         // Anything that is not part of a number ends it.
         QTest::newRow("NUL ends it") << QString(QStringLiteral(" 4") + nul + QStringLiteral("7")) << 4.0 << 4;
         QTest::newRow("NUL first") << QString(nul + QStringLiteral("4")) << 0.0 << 0;
-        QTest::newRow("Latin-1 letter ends it") << QString(QStringLiteral(" 4") + QChar(0xff) + QStringLiteral("7"))
-                                                << 4.0 << 4;
+        QTest::newRow("Latin-1 letter ends it")
+            << QString(QStringLiteral(" 4") + QChar(0xff) + QStringLiteral("7")) << 4.0 << 4;
         QTest::newRow("superscript two is no digit") << QString(QStringLiteral(" 4") + QChar(0xb2)) << 4.0 << 4;
         QTest::newRow("Arabic-Indic digit is no digit") << QString(QChar(0x0665)) << 0.0 << 0;
     }
@@ -141,19 +141,15 @@ private slots:
         QTest::newRow("a roll split in two") << QStringList{" ", "5"} << QStringList{"", " 5"};
         QTest::newRow("a roll whole") << QStringList{" 5"} << QStringList{" 5"};
         QTest::newRow("two rolls read together") << QStringList{" 3 4"} << QStringList{" 3 4"};
-        QTest::newRow("two rolls, split after the first blank")
-            << QStringList{" 3 ", "4"} << QStringList{" 3", " 4"};
-        QTest::newRow("the second roll split from its blank")
-            << QStringList{" 3 ", " 4"} << QStringList{" 3", "  4"};
+        QTest::newRow("two rolls, split after the first blank") << QStringList{" 3 ", "4"} << QStringList{" 3", " 4"};
+        QTest::newRow("the second roll split from its blank") << QStringList{" 3 ", " 4"} << QStringList{" 3", "  4"};
         QTest::newRow("rolls one after another") << QStringList{" 5", " 3"} << QStringList{" 5", " 3"};
         QTest::newRow("send-complete with nothing held") << QStringList{"", ""} << QStringList{"", ""};
         // An event with nothing received while a blank is held stays an
         // event with nothing received; the blank waits on.
-        QTest::newRow("send-complete while a blank is held")
-            << QStringList{" ", "", "5"} << QStringList{"", "", " 5"};
+        QTest::newRow("send-complete while a blank is held") << QStringList{" ", "", "5"} << QStringList{"", "", " 5"};
         QTest::newRow("one byte at a time") << QStringList{" ", "3", " ", "4"} << QStringList{"", " 3", "", " 4"};
-        QTest::newRow("every blank is held") << QStringList{"\t", "\n", " ", "6"}
-                                             << QStringList{"", "", "", "\t\n 6"};
+        QTest::newRow("every blank is held") << QStringList{"\t", "\n", " ", "6"} << QStringList{"", "", "", "\t\n 6"};
         QTest::newRow("text that is not a number") << QStringList{"x ", "y"} << QStringList{"x", " y"};
         QTest::newRow("blanks inside are not held") << QStringList{" 1 2"} << QStringList{" 1 2"};
         QTest::newRow("carriage return is not held") << QStringList{"\r"} << QStringList{"\r"};

@@ -71,10 +71,12 @@ void arrancar(QProcess &programa, const QStringList &argumentos)
 QString stderrHasta(QProcess &programa, const QString &hasta)
 {
     QString texto;
-    (void)QTest::qWaitFor([&] {
-        texto += QString::fromUtf8(programa.readAllStandardError());
-        return texto.contains(hasta);
-    }, 10000);
+    (void)QTest::qWaitFor(
+        [&] {
+            texto += QString::fromUtf8(programa.readAllStandardError());
+            return texto.contains(hasta);
+        },
+        10000);
     return texto;
 }
 
@@ -114,8 +116,12 @@ private slots:
         QVERIFY(mesa.llevarTodo());
         QCOMPARE(mesa.cable.deAaB, QStringLiteral(" %1").arg(tiradaA).toLatin1());
         QCOMPARE(mesa.cable.deBaA, QStringLiteral(" %1").arg(tiradaB).toLatin1());
-        const QString a = tiradaA > tiradaB ? "Comienza la Ficha1" : tiradaA < tiradaB ? "Comienza la Ficha2" : "Volver a tirar";
-        const QString b = tiradaA > tiradaB ? "Comienza la Ficha2" : tiradaA < tiradaB ? "Comienza la Ficha1" : "Volver a tirar";
+        const QString a = tiradaA > tiradaB ? "Comienza la Ficha1"
+            : tiradaA < tiradaB             ? "Comienza la Ficha2"
+                                            : "Volver a tirar";
+        const QString b = tiradaA > tiradaB ? "Comienza la Ficha2"
+            : tiradaA < tiradaB             ? "Comienza la Ficha1"
+                                            : "Volver a tirar";
         QCOMPARE(mesa.a->Label2->text(), a);
         QCOMPARE(mesa.b->Label2->text(), b);
         comprobarPuntoQuieto(mesa);
@@ -148,8 +154,8 @@ private slots:
 
         TransporteTcp *transporteA = nullptr;
         Lado a(porRed([puerto] { return TransporteTcp::escuchar(puerto, QHostAddress::LocalHost); }, transporteA), 1);
-        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando en el puerto %1; en el otro equipo: serpientes --connect ")
-                                                               .arg(puerto)),
+        QVERIFY2(a->StatusBar1->currentMessage().startsWith(
+                     QStringLiteral("Esperando en el puerto %1; en el otro equipo: serpientes --connect ").arg(puerto)),
                  qPrintable(a->StatusBar1->currentMessage()));
         transporteB->reintentar(); // the retry timer's tick, now
         QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == tirada; }, 5000));
@@ -217,8 +223,9 @@ private slots:
         QCOMPARE(a.codigoFin, 1);
         QCOMPARE(jugador.vistas.size(), 1);
         QCOMPARE(jugador.vistas[0].icono, QMessageBox::Critical);
-        QVERIFY2(jugador.vistas[0].texto.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo, 127.0.0.1")),
-                 qPrintable(jugador.vistas[0].texto));
+        QVERIFY2(
+            jugador.vistas[0].texto.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo, 127.0.0.1")),
+            qPrintable(jugador.vistas[0].texto));
         QVERIFY(!a->Comm1.PortOpen());
     }
 
@@ -230,9 +237,12 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("the other computer closes") << "cierra" << "Se perdió la conexión con el otro equipo, 127.0.0.1";
-        QTest::newRow("a name that does not resolve") << "nombre" << "No se encontró el equipo no-such-host.invalid";
-        QTest::newRow("a port already taken") << "ocupado" << "otro programa lo está usando";
+        QTest::newRow("the other computer closes") << "cierra"
+                                                   << "Se perdió la conexión con el otro equipo, 127.0.0.1";
+        QTest::newRow("a name that does not resolve") << "nombre"
+                                                      << "No se encontró el equipo no-such-host.invalid";
+        QTest::newRow("a port already taken") << "ocupado"
+                                              << "otro programa lo está usando";
     }
 
     void elProgramaInforma()
@@ -256,11 +266,13 @@ private slots:
         QVERIFY(programa.waitForStarted(5000));
         if (caso == QLatin1String("cierra")) {
             QTcpSocket otro;
-            const bool conectado = QTest::qWaitFor([&] {
-                otro.abort();
-                otro.connectToHost(QHostAddress::LocalHost, puerto);
-                return otro.waitForConnected(200);
-            }, 10000);
+            const bool conectado = QTest::qWaitFor(
+                [&] {
+                    otro.abort();
+                    otro.connectToHost(QHostAddress::LocalHost, puerto);
+                    return otro.waitForConnected(200);
+                },
+                10000);
             QVERIFY(conectado);
             otro.write(" 4");
             QVERIFY(otro.waitForBytesWritten(2000));
@@ -268,8 +280,10 @@ private slots:
             otro.close();
         }
         const QString texto = stderrHasta(programa, mensaje);
-        QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))) && texto.contains(mensaje), qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("El juego se cerrará.")) || texto.contains(QStringLiteral("La partida no puede empezar.")),
+        QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))) && texto.contains(mensaje),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("El juego se cerrará."))
+                     || texto.contains(QStringLiteral("La partida no puede empezar.")),
                  qPrintable(texto));
         QCOMPARE(programa.state(), QProcess::Running); // at its box
         programa.terminate();

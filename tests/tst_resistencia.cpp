@@ -38,7 +38,10 @@ constexpr int partidasPorMesa = 25;
 class LineaAlAzar
 {
 public:
-    explicit LineaAlAzar(std::uint32_t semilla) : azar(semilla) {}
+    explicit LineaAlAzar(std::uint32_t semilla)
+        : azar(semilla)
+    {
+    }
 
     qsizetype entrega()
     {
@@ -95,7 +98,11 @@ struct Totales
 class DosComputadoras
 {
 public:
-    DosComputadoras(Mesa &mesa, std::uint32_t semilla) : mesa(mesa), azar(semilla) {}
+    DosComputadoras(Mesa &mesa, std::uint32_t semilla)
+        : mesa(mesa)
+        , azar(semilla)
+    {
+    }
 
     // One step; false, with `fallo` saying why, when the game is stuck or
     // the two windows disagree.
@@ -105,9 +112,9 @@ public:
 
     int bytesDeRuido = 0;
     int pausas = 0;
-    int nuevosDeUnLado = 0;  // "Nuevo" and "Turno" again by the side that rolled first
-    int nuevosDeAmbos = 0;   // both players chose "Nuevo"
-    int lecturasJuntas = 0;  // deliveries that carried two rolls or more
+    int nuevosDeUnLado = 0; // "Nuevo" and "Turno" again by the side that rolled first
+    int nuevosDeAmbos = 0;  // both players chose "Nuevo"
+    int lecturasJuntas = 0; // deliveries that carried two rolls or more
     QString fallo;
     QStringList registro; // the latest steps, for the report of a failure
 
@@ -249,7 +256,8 @@ bool DosComputadoras::pulsar(Lado &lado, BotonComando *boton, const QString &cua
 bool DosComputadoras::nuevoDeUnLado(Lado &lado)
 {
     Lado &otro = mesa.otro(lado);
-    const bool esperaLaOtraTirada = lado->juegoIniciado == 0 && lado->cmdturno->Visible() && !lado->cmdturno->isEnabled();
+    const bool esperaLaOtraTirada
+        = lado->juegoIniciado == 0 && lado->cmdturno->Visible() && !lado->cmdturno->isEnabled();
     if (!esperaLaOtraTirada || !ofrece(otro->cmdturno) || !estado(lado).hacia.isEmpty() || estado(otro).pausa > 0)
         return true;
     ++nuevosDeUnLado;
@@ -272,8 +280,8 @@ bool DosComputadoras::nuevoDeUnLado(Lado &lado)
 // Both players choose "Nuevo" during the turn order, with nothing on the line.
 bool DosComputadoras::nuevoDeAmbos()
 {
-    if (mesa.a->juegoIniciado != 0 || mesa.b->juegoIniciado != 0 || !estadoA.hacia.isEmpty()
-        || !estadoB.hacia.isEmpty() || estadoA.pausa > 0 || estadoB.pausa > 0)
+    if (mesa.a->juegoIniciado != 0 || mesa.b->juegoIniciado != 0 || !estadoA.hacia.isEmpty() || !estadoB.hacia.isEmpty()
+        || estadoA.pausa > 0 || estadoB.pausa > 0)
         return true;
     ++nuevosDeAmbos;
     anotar(QStringLiteral("both choose Nuevo"));
@@ -359,10 +367,11 @@ private slots:
             qInfo("soak: %d games, %d moves, %d ticks in step, %d board comparisons, %d divergences",
                   total.cifras.partidas, total.cifras.movimientos, total.cifras.ticks, total.cifras.comparaciones,
                   total.cifras.divergencias);
-            qInfo("soak: %lld rolls (%lld bytes) read in %d reads; %d passes limited to one byte, "
-                  "%d passes held; %lld ms",
-                  total.bytes / 2, total.bytes, total.lecturas, total.deUnByte, total.retenciones,
-                  qlonglong(reloj.elapsed()));
+            qInfo(
+                "soak: %lld rolls (%lld bytes) read in %d reads; %d passes limited to one byte, "
+                "%d passes held; %lld ms",
+                total.bytes / 2, total.bytes, total.lecturas, total.deUnByte, total.retenciones,
+                qlonglong(reloj.elapsed()));
         });
 
         for (int m = 0; m < mesas; ++m) {
@@ -407,9 +416,10 @@ void PruebaResistencia::partidasConRuidoPausasYNuevo()
     reloj.start();
     int partidas = 0, ruido = 0, pausas = 0, nuevosUno = 0, nuevosAmbos = 0, juntas = 0;
     const auto informe = qScopeGuard([&] {
-        qInfo("real soak: %d games; %d noise bytes, %d pauses, %d deliveries of two rolls or more, "
-              "%d Nuevo by one side, %d Nuevo by both; %lld ms",
-              partidas, ruido, pausas, juntas, nuevosUno, nuevosAmbos, qlonglong(reloj.elapsed()));
+        qInfo(
+            "real soak: %d games; %d noise bytes, %d pauses, %d deliveries of two rolls or more, "
+            "%d Nuevo by one side, %d Nuevo by both; %lld ms",
+            partidas, ruido, pausas, juntas, nuevosUno, nuevosAmbos, qlonglong(reloj.elapsed()));
     });
     for (int m = 0; m < mesasReales; ++m) {
         // Every game shows two boxes on each side, all answered with OK.

@@ -132,9 +132,8 @@ private slots:
         Lado lado(pty.dispositivo());
         frmSerpientes &w = *lado.w;
         const QHash<QString, QWidget *> controles{
-            {"cmdturno", w.cmdturno}, {"cmdTirar1", w.cmdTirar1}, {"Label2", w.Label2},
-            {"lblRecibe", w.lblRecibe}, {"Label1", w.Label1}, {"StatusBar1", w.StatusBar1},
-            {"Image", w.Image}};
+            {"cmdturno", w.cmdturno}, {"cmdTirar1", w.cmdTirar1},   {"Label2", w.Label2}, {"lblRecibe", w.lblRecibe},
+            {"Label1", w.Label1},     {"StatusBar1", w.StatusBar1}, {"Image", w.Image}};
         QWidget *control = controles.value(nombre);
         QCOMPARE(control->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
         if (auto *boton = qobject_cast<QPushButton *>(control))
@@ -182,7 +181,7 @@ private slots:
         for (QObject *hijo : w.cliente->children())
             if (auto *control = qobject_cast<QWidget *>(hijo))
                 deAbajoArriba << control;
-        const QList<QWidget *> esperado{w.Image, w.Label1, w.lblRecibe, w.Label3, w.Label4, w.Label2,
+        const QList<QWidget *> esperado{w.Image,     w.Label1,     w.lblRecibe, w.Label3,    w.Label4,  w.Label2,
                                         w.cmdTirar1, w.StatusBar1, w.cmdFicha1, w.cmdFicha2, w.cmdturno};
         QCOMPARE(deAbajoArriba, esperado);
 
@@ -245,14 +244,20 @@ private slots:
             const QRectF celda = celdaCasilla(n);
             const QRectF dentro(celda.topLeft() * densidad + QPointF(densidad, densidad) / 2,
                                 celda.bottomRight() * densidad - QPointF(densidad, densidad) / 2);
-            const QRect pixelesDentro(QPoint(int(std::ceil(dentro.left())), int(std::ceil(dentro.top()))),
-                                      QPoint(int(std::floor(dentro.right())) - 1, int(std::floor(dentro.bottom())) - 1));
+            const QRect pixelesDentro(
+                QPoint(int(std::ceil(dentro.left())), int(std::ceil(dentro.top()))),
+                QPoint(int(std::floor(dentro.right())) - 1, int(std::floor(dentro.bottom())) - 1));
             QVERIFY2(pixelesDentro.contains(ficha),
                      qPrintable(QStringLiteral("square %1: token %2,%3 to %4,%5, cell %6,%7 to %8,%9")
                                     .arg(n)
-                                    .arg(ficha.left()).arg(ficha.top()).arg(ficha.right()).arg(ficha.bottom())
-                                    .arg(pixelesDentro.left()).arg(pixelesDentro.top())
-                                    .arg(pixelesDentro.right()).arg(pixelesDentro.bottom())));
+                                    .arg(ficha.left())
+                                    .arg(ficha.top())
+                                    .arg(ficha.right())
+                                    .arg(ficha.bottom())
+                                    .arg(pixelesDentro.left())
+                                    .arg(pixelesDentro.top())
+                                    .arg(pixelesDentro.right())
+                                    .arg(pixelesDentro.bottom())));
             // Its corner in the cell's upper right quarter, leaving the left
             // part to the number and to the ends of snakes and ladders.
             const QRectF cuartoSuperiorDerecho(celda.center().x(), celda.top(), celda.width() / 2, celda.height() / 2);
@@ -410,7 +415,8 @@ private slots:
         QStringList registro;
         bool timerEncendido = true;
         auto tick = [&] {
-            eventos.atenderTick(&timerEncendido, [&] { return timerEncendido; }, [&] { registro << "tick"; });
+            eventos.atenderTick(
+                &timerEncendido, [&] { return timerEncendido; }, [&] { registro << "tick"; });
         };
         eventos.atender([&] {
             registro << "first";

@@ -54,8 +54,9 @@ QString descripcionTablero()
     for (const Atajo &atajo : atajos)
         escaleras += atajo.esEscalera() ? 1 : 0;
     const int serpientes = int(atajos.size()) - escaleras;
-    return QStringLiteral("Tablero de %1 casillas; las fichas empiezan en la casilla %2. "
-                          "%3 escaleras: %4. %5 serpientes: %6.")
+    return QStringLiteral(
+               "Tablero de %1 casillas; las fichas empiezan en la casilla %2. "
+               "%3 escaleras: %4. %5 serpientes: %6.")
         .arg(casillas)
         .arg(casillaDeSalida)
         .arg(escaleras)

@@ -7,8 +7,7 @@ int pixelesDeTwips(int twips)
     return int(std::lround(double(twips) / twipsPorPixel));
 }
 
-BotonComando::BotonComando(const QString &caption, int left, int top, int width, int height,
-                           QWidget *parent)
+BotonComando::BotonComando(const QString &caption, int left, int top, int width, int height, QWidget *parent)
     : QPushButton(caption, parent)
     , left(left)
     , top(top)
@@ -34,8 +33,7 @@ void BotonComando::setTop(int twips)
 
 void BotonComando::reubicar()
 {
-    setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width),
-                pixelesDeTwips(height));
+    setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width), pixelesDeTwips(height));
 }
 
 Temporizador::Temporizador(int intervaloMs, bool relojManual, QObject *parent)

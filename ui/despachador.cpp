@@ -23,9 +23,8 @@ void DespachadorEventos::llega(Pendiente evento)
     if (detenido)
         return;
     if (enCurso) {
-        auto igual = std::find_if(pendientes.begin(), pendientes.end(), [&](const Pendiente &p) {
-            return evento.origen && p.origen == evento.origen;
-        });
+        auto igual = std::find_if(pendientes.begin(), pendientes.end(),
+                                  [&](const Pendiente &p) { return evento.origen && p.origen == evento.origen; });
         if (igual != pendientes.end())
             igual->vigente = std::move(evento.vigente); // one tick, of the latest run
         else

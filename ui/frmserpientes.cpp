@@ -84,8 +84,7 @@ void frmSerpientes::conectarEventos()
     connect(mnuJuego_Nuevo, &QAction::triggered, this, manejar(&frmSerpientes::mnuJuego_Nuevo_Click));
     connect(mnuJuego_Salir, &QAction::triggered, this, manejar(&frmSerpientes::mnuJuego_Salir_Click));
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
-    connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this,
-            manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
+    connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
     connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] { eventos.atender([this] { Comm1.comprobarFallo(); }); });
     connect(&Comm1, &EnlaceSerie::estado, StatusBar1, [this](const QString &texto) { StatusBar1->showMessage(texto); });
 }
@@ -124,7 +123,8 @@ void frmSerpientes::Form_Load()
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
-    cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());    enfocarBotonOfrecido();
+    cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
+    enfocarBotonOfrecido();
 }
 
 void frmSerpientes::configurarPuerto()

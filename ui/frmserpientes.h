@@ -21,11 +21,11 @@ class ImagenTablero;
 // What a run of the window may be told from outside.
 struct OpcionesVentana
 {
-    QString dispositivo;       // the device that stands for port 1; empty: the system's first
+    QString dispositivo; // the device that stands for port 1; empty: the system's first
     // Where the link's bytes travel, such as a network connection; empty:
     // the serial port `dispositivo`.
     std::function<std::unique_ptr<Transporte>()> transporte;
-    bool relojManual = false;  // timers tick only when told (tests)
+    bool relojManual = false;                               // timers tick only when told (tests)
     std::function<std::uint64_t()> reloj = semillaDelReloj; // where set-up takes its seed
     // Where each roll takes its draw in [0, 1); empty: the random source
     // that set-up seeds from the clock. Tests choose their rolls here.
@@ -43,7 +43,9 @@ struct OpcionesVentana
 // both windows walk the roller's token one square per tick, token 1 on the
 // computer that rolled and token 2 on the other. The landing of token 2 gives
 // this side the die. A move that ends on 100 wins.
-class frmSerpientes : public QMainWindow, public GameState
+class frmSerpientes
+    : public QMainWindow
+    , public GameState
 {
     Q_OBJECT
 

@@ -16,14 +16,13 @@
 
 namespace {
 
-constexpr int anchoCliente = 11520;  // twips
+constexpr int anchoCliente = 11520; // twips
 constexpr int altoCliente = 6510;
 constexpr int altoBarraEstado = 375;
 
 void colocar(QWidget *control, int left, int top, int width, int height)
 {
-    control->setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width),
-                         pixelesDeTwips(height));
+    control->setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width), pixelesDeTwips(height));
 }
 
 // A label as the window uses them: opaque in the default colours, plain text
@@ -120,7 +119,6 @@ void frmSerpientes::crearControles()
     QWidget::setTabOrder(StatusBar1, cmdFicha1);
     QWidget::setTabOrder(cmdFicha1, cmdFicha2);
     QWidget::setTabOrder(cmdFicha2, cmdturno);
-
 }
 
 void frmSerpientes::ajustarAreaCliente()

@@ -121,9 +121,8 @@ void pintarEscalera(QPainter &pintor, const Atajo &escalera)
 void pintarSerpiente(QPainter &pintor, const Atajo &serpiente, int numero)
 {
     static const QColor colores[] = {
-        QColor(46, 139, 60),  QColor(200, 60, 40),   QColor(50, 90, 180),
-        QColor(140, 60, 160), QColor(215, 130, 20),  QColor(20, 130, 140),
-        QColor(170, 40, 90),  QColor(100, 120, 30),  QColor(80, 70, 160),
+        QColor(46, 139, 60),  QColor(200, 60, 40), QColor(50, 90, 180),  QColor(140, 60, 160), QColor(215, 130, 20),
+        QColor(20, 130, 140), QColor(170, 40, 90), QColor(100, 120, 30), QColor(80, 70, 160),
     };
     const QColor color = colores[numero % 9];
     const QPointF cabeza = extremo(serpiente.desde);

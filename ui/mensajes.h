@@ -10,8 +10,8 @@ class ErrorRed;
 
 // The port could not be opened: which device, why, which serial ports exist
 // and how to choose one.
-QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo,
-                           const QString &razon, const QStringList &puertosExistentes);
+QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
+                           const QStringList &puertosExistentes);
 
 // The port's lock file was left by a program that no longer runs, and this
 // user may not remove it: which file, and how to remove it.

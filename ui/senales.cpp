@@ -30,7 +30,9 @@ AvisoDeSenales::AvisoDeSenales(std::function<void(int)> alLlegar, QObject *paren
         return;
     aviso = new QSocketNotifier(tuberia[0], QSocketNotifier::Read, this);
     connect(aviso, &QSocketNotifier::activated, this, &AvisoDeSenales::leer);
-    struct sigaction accion{};
+    struct sigaction accion
+    {
+    };
     accion.sa_handler = alRecibirSenal;
     sigemptyset(&accion.sa_mask);
     accion.sa_flags = SA_RESTART;

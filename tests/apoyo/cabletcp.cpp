@@ -96,8 +96,7 @@ bool CableTcp::unir(frmSerpientes &a, frmSerpientes &)
             if (!haciaB && servidor.hasPendingConnections())
                 haciaB = servidor.nextPendingConnection();
             return haciaB && transporteB && transporteB->conectado()
-                && haciaA.state() == QAbstractSocket::ConnectedState
-                && (!transporteA || transporteA->conectado());
+                && haciaA.state() == QAbstractSocket::ConnectedState && (!transporteA || transporteA->conectado());
         },
         5000);
 }
@@ -116,8 +115,8 @@ void CableTcp::llegaAB(const QByteArray &bytes)
     haciaB->flush();
 }
 
-int CableTcp::llevar(QTcpSocket *desde, QTcpSocket *hacia, QByteArray &registro, QByteArray &enCamino,
-                     qsizetype maximo, bool esperarA)
+int CableTcp::llevar(QTcpSocket *desde, QTcpSocket *hacia, QByteArray &registro, QByteArray &enCamino, qsizetype maximo,
+                     bool esperarA)
 {
     // What socat has still to carry from A's pseudo-terminal: wait for it,
     // so that a pass takes everything A has sent, as over a cable.

@@ -16,7 +16,9 @@
 // does, on a port the system picks), or a window on a serial device: a
 // pseudo-terminal that socat bridges to a TCP port, as a computer with only
 // a serial cable joins a network game.
-class CableTcp : public QObject, public Cable
+class CableTcp
+    : public QObject
+    , public Cable
 {
 public:
     enum class LadoA { Escucha, PorSocat };
@@ -36,8 +38,8 @@ public:
     mutable TransporteTcp *transporteB = nullptr;
 
 private:
-    int llevar(QTcpSocket *desde, QTcpSocket *hacia, QByteArray &registro, QByteArray &enCamino,
-               qsizetype maximo, bool esperarA);
+    int llevar(QTcpSocket *desde, QTcpSocket *hacia, QByteArray &registro, QByteArray &enCamino, qsizetype maximo,
+               bool esperarA);
 
     LadoA ladoA;
     QHostAddress direccion;

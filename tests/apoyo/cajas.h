@@ -11,7 +11,7 @@
 struct CajaVista
 {
     QString titulo;
-    QString texto;         // as built by the program, lines joined by CR LF
+    QString texto; // as built by the program, lines joined by CR LF
     QMessageBox::Icon icono = QMessageBox::NoIcon;
     QMessageBox::StandardButtons botones;
     QStringList textosBotones; // as the player reads them, in the box's order

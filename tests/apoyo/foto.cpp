@@ -62,9 +62,11 @@ QStringList fotoDe(const frmSerpientes &w)
         foto << entrada(QStringLiteral("casilla %1").arg(n),
                         QStringLiteral("%1,%2 -> %3").arg(w.coordX(n)).arg(w.coordY(n)).arg(w.destino(n)));
 
-    const QList<std::pair<const char *, QLabel *>> etiquetas{
-        {"Label1", w.Label1}, {"Label2", w.Label2}, {"Label3", w.Label3}, {"Label4", w.Label4},
-        {"lblRecibe", w.lblRecibe}};
+    const QList<std::pair<const char *, QLabel *>> etiquetas{{"Label1", w.Label1},
+                                                             {"Label2", w.Label2},
+                                                             {"Label3", w.Label3},
+                                                             {"Label4", w.Label4},
+                                                             {"lblRecibe", w.lblRecibe}};
     for (const auto &[nombre, etiqueta] : etiquetas)
         foto << entradaDeTexto(QLatin1String(nombre), etiqueta->text());
 

@@ -47,6 +47,6 @@ struct Lado
 
     std::uint64_t siguienteSemilla = 1;
     FuenteAleatoria fuente; // the draws once `tiradas` runs out
-    int codigoFin = -1; // the exit status, once the program has ended
+    int codigoFin = -1;     // the exit status, once the program has ended
     std::unique_ptr<frmSerpientes> w;
 };

@@ -96,8 +96,7 @@ bool Mesa::llevar(qsizetype maximo)
     const qsizetype haciaA = cable.deBaA.size();
     if (cable.pasar(maximo) == 0)
         return false;
-    return (cable.deAaB.size() == haciaB || siguienteEvento(b))
-        && (cable.deBaA.size() == haciaA || siguienteEvento(a));
+    return (cable.deAaB.size() == haciaB || siguienteEvento(b)) && (cable.deBaA.size() == haciaA || siguienteEvento(a));
 }
 
 bool Mesa::llevarTodo()
@@ -248,8 +247,9 @@ void jugarMovimiento(Mesa &mesa)
     for (const CajaVista &caja : cajas)
         textos << caja.texto;
     if (!textos.isEmpty())
-        QCOMPARE(textos, (QStringList{"Ganaste Ficha 1", "quieres volver a jugar", "Ganaste Ficha 2",
-                                      "quieres volver a jugar"}));
+        QCOMPARE(
+            textos,
+            (QStringList{"Ganaste Ficha 1", "quieres volver a jugar", "Ganaste Ficha 2", "quieres volver a jugar"}));
 }
 
 void jugarPartida(Mesa &mesa, int partida)

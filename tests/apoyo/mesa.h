@@ -24,7 +24,7 @@ struct Cifras
 {
     int partidas = 0;
     int movimientos = 0;
-    int ticks = 0;        // ticks of the two windows in step
+    int ticks = 0;         // ticks of the two windows in step
     int comparaciones = 0; // times the two boards were compared
     int divergencias = 0;  // times they did not mirror each other
 

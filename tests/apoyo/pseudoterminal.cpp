@@ -68,10 +68,12 @@ QByteArray Pseudoterminal::leer()
 QByteArray Pseudoterminal::leerHasta(int cuantos, int ms)
 {
     QByteArray todo = leer();
-    (void)QTest::qWaitFor([&] {
-        todo += leer();
-        return todo.size() >= cuantos;
-    }, ms);
+    (void)QTest::qWaitFor(
+        [&] {
+            todo += leer();
+            return todo.size() >= cuantos;
+        },
+        ms);
     return todo;
 }
 
@@ -114,8 +116,8 @@ int CableVirtual::pasar(qsizetype maximo)
     return llevar(a, b, deAaB, enCaminoAaB, maximo) + llevar(b, a, deBaA, enCaminoBaA, maximo);
 }
 
-int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro,
-                         QByteArray &enCamino, qsizetype maximo)
+int CableVirtual::llevar(Pseudoterminal &desde, Pseudoterminal &hacia, QByteArray &registro, QByteArray &enCamino,
+                         qsizetype maximo)
 {
     enCamino += desde.leer();
     return entregar(enCamino, maximo, registro, [&hacia](const QByteArray &trozo) { hacia.escribir(trozo); });

@@ -59,7 +59,9 @@ private:
 // joins. Automatic, it carries bytes across as soon as they are sent;
 // otherwise they wait until pasar() carries them, in the chunks that
 // `trocear` chooses (all at once by default).
-class CableVirtual : public QObject, public Cable
+class CableVirtual
+    : public QObject
+    , public Cable
 {
 public:
     explicit CableVirtual(bool automatico = false);
