@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the benchmark (Release, in build-bench) and
 # prints its table of figures: roll latency over a virtual serial cable, the
 # two windows' walks in step, start-up and memory against a bare Qt window,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and opens the game.
 #   ./play.sh                 two windows on this machine, joined by a virtual serial cable
 #   ./play.sh --port DEVICE   one window on a serial port (/dev/ttyUSB0, /dev/ttyS0, ...)

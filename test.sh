@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test (Qt's offscreen
 # platform): once as built for playing, once more built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, with a short run of each

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 3. Start-up and memory: from the start of the process to its window's
 // first paint, and the resident memory then, for the game and for a bare
 // Qt window, in alternating runs.

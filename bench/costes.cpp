@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 4. What one received message costs the window, through the real link:
 // from the serial port's read notification (the kernel says the
 // pseudo-terminal has bytes) to the end of Comm1_OnComm; and what drawing

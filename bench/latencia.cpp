@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 1. Roll latency: from the click on "&Tirar Dado" in one window to the
 // other window's receive handler turning Timer2 on (token 2's walk starts).
 // The path is the game's own: click -> roll -> Comm1.Output -> serial port

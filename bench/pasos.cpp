@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 2. The walks in step: moves of 1 to 6 steps walked on both windows with
 // their real 500 ms timers; each tick's period, and how far apart the two
 // windows land the same move.

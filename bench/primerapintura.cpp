@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Linked into the programs whose start-up is measured (the game's own main()
 // and the bare window): when the first window has been painted, prints the
 // monotonic time and the resident memory then, and ends the program.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The benchmark: roll latency over a virtual null-modem cable, the two
 // windows' walks in step, start-up and memory against a bare Qt window, and
 // what a received message and the board picture cost. Prints a table of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The reference for start-up and memory: a bare Qt window of the game
 // window's size, built the same way as the game. With --texto it shows one
 // line of text, so that the share of loading fonts can be told apart.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target: reading what the other computer sends, as pure functions and
 // at full speed. Whatever the bytes, reading a number never fails and stays
 // in the 16-bit range; rolls read together, or with line noise, are split

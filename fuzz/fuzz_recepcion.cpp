@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz targets: whatever the other computer may send, in whatever chunks the
 // line delivers it, through the receive path of a real window: the window's
 // link reads the bytes, its receive handler takes them, and the timer ticks

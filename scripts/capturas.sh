@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's screenshots from the real program on a virtual X
 # display (Xvfb) of 1280 x 1024 pixels:
 #   docs/screenshots/inicio.png       the whole screen with the two windows that ./play.sh opens

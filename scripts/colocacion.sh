@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where ./play.sh puts its two windows, for the screen it finds. Sourced by
 # play.sh and scripts/capturas.sh.
 #

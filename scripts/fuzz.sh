@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes what the window receives from the other computer. Builds the
 # libFuzzer targets in build-fuzz (clang, with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for the given number of seconds,

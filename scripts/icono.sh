@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the game's icon, data/serpientes.svg, into the PNG pictures that the
 # program carries for its window (data/icono/). Run it after changing the
 # SVG. The program reads PNG without any image plugin; the SVG itself is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages given as arguments that are not installed yet,
 # through apt-get (with sudo when not root). Sourced by the play and test
 # commands.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Replays, on the real program, rolls that come out of step with the window.
 
 The window runs on one end of a virtual null-modem cable (socat); this script

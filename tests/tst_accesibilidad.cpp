@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What a screen reader reads of the window, through Qt's accessibility
 // interface: the tokens by name and by where they stand, the roll and turn
 // labels with what they hold, and the board with its ladders and snakes.

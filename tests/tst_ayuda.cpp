@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The "Ayuda" menu: the instructions and About texts, blank by blank, and
 // the boxes that show them, which must leave the game as it was.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where ./play.sh puts its two windows (scripts/colocacion.sh), for screens
 # of several sizes, with the screen's size as the X tools report it. The
 # tools are stood in for by functions that answer as they would.

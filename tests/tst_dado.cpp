@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The die: from a single-precision draw to a roll of 1..6 and its message.
 
 #include "apoyo/sorteo.h"

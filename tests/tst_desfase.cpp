@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two computers never fall out of step, whatever the line does: rolls
 // that waited on the line and are read together, line noise during the turn
 // order, and a player who starts anew during it. Two windows on a virtual

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The serial link over real pseudo-terminals: the program's end opens the
 // device, the test holds the far end.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Link faults, on real pseudo-terminals: the other end of the cable gone
 // mid-game, and a device that cannot serve at the start (held by another
 // program, missing, not a serial port). Each ends the program with a message

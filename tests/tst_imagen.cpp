@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board picture as drawn: where each snake's head and tail, each
 // ladder's foot and top and each square's number land on the board. The
 // picture is drawn through a paint device that writes down every shape with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A real window on a line in memory, the transport that tests and fuzzing
 // use: the same events as over a serial port (a receive event while text
 // waits, one at a time; a send-complete event from the event loop after a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Rolling the die and walking the tokens: the click on "&Tirar Dado", the
 // walks tick by tick with their landings, snakes and ladders, the win, and
 // the rolls that arrive while a token is still walking. Each window runs on

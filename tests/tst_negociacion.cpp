@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two windows on a virtual null-modem cable of real pseudo-terminals: the
 // turn-order negotiation, step by step on both sides, and what a window does
 // with whatever the cable brings, split messages and garbage included.

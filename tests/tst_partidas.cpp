@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whole games between two windows on a virtual null-modem cable of real
 // pseudo-terminals, driven as two players would: "Turno" until one side
 // starts, then "Tirar Dado" in turns, the walks ticked in step on both

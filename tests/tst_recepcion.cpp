@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Reading what the other computer sends: the number in a received text, and
 // the blanks held back until a roll has come whole.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game over loopback TCP: two windows in one process, one listening and
 // one connecting (or one on a pseudo-terminal that socat bridges to TCP),
 // through the same table and whole-game driving as over a cable; the start

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Long runs of whole games between two windows on a virtual null-modem
 // cable of real pseudo-terminals. The first drives both players in lockstep
 // over a line that delivers bytes in chunks of its own choosing, every move

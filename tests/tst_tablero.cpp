@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The board tables and the guarded 16-bit arithmetic.
 
 #include "game/entero16.h"

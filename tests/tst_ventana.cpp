@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window: its controls and picture, the set-up, a new game, the event
 // plumbing and the error paths, on a real pseudo-terminal.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a folder of its own and checks what the desktop
 # reads of it: the AppStream metadata with the desktop entry and the icon it
 # names (appstreamcli validate-tree), and the desktop entry itself

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's form: its controls with their places in twips, drawing and
 // tab order, and its menus, built once when the window is created. The
 // handlers and the plumbing of events live in frmserpientes.cpp.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The texts of the "Ayuda" menu. Every blank belongs to the text: the blank
 // lines and the blanks at either end of a line are written out by count.
 
