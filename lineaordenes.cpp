@@ -64,9 +64,17 @@ SalidaTemprana opcionesErroneas(const QString &por)
     return {QStringLiteral("serpientes: %1\nTry serpientes --help.\n").arg(por), 2};
 }
 
+// The version and the licence, in the form that help2man reads for the
+// manual page.
 QString textoVersion()
 {
-    return QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+    return QStringLiteral(
+               "%1 %2\n"
+               "Copyright (C) 2026 the Serpientes y Escaleras developers\n"
+               "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
 }
 
 // The command line without the options that Qt's window system takes for
