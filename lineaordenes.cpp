@@ -4,6 +4,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstring>
@@ -103,6 +105,40 @@ QStringList sinOpcionesDeQt(const QStringList &argumentos)
     return quedan;
 }
 
+// A name that a computer may have on a network: letters, digits and
+// hyphens, in parts joined by dots.
+bool pareceNombreDeEquipo(const QString &texto)
+{
+    static const QRegularExpression nombre(
+        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    return nombre.match(texto).hasMatch();
+}
+
+// A word on the command line that belongs to no option: most often the
+// option itself was forgotten (serpientes /dev/ttyUSB0). Ignoring it would
+// play over another port, or over none: the error names the option meant.
+QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
+{
+    const QString queSera = QStringLiteral("\"%1\" is no option: did you mean %2?").arg(palabra);
+    if (nombresDeOpciones.contains(palabra))
+        return queSera.arg(QStringLiteral("--") + palabra);
+    bool esNumero = false;
+    const uint numero = palabra.toUInt(&esNumero);
+    if (esNumero && numero >= 1 && numero <= 65535)
+        return queSera.arg(QStringLiteral("--tcp-port ") + palabra);
+    if (palabra.contains(QLatin1Char('/')))
+        return queSera.arg(QStringLiteral("--port ") + palabra);
+    if (palabra.startsWith(QLatin1String("tty")))
+        return queSera.arg(QStringLiteral("--port /dev/") + palabra);
+    const std::optional<Destino> destino = leerDestino(palabra);
+    if (destino && (!QHostAddress(destino->equipo).isNull() || pareceNombreDeEquipo(destino->equipo)))
+        return queSera.arg(QStringLiteral("--connect ") + palabra);
+    return QStringLiteral(
+               "\"%1\" is no option: each choice goes after its option, "
+               "such as --port DEVICE or --connect HOST.")
+        .arg(palabra);
+}
+
 // Where the link's bytes travel, from the options: a serial device, or a
 // network connection in either role.
 LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &definidas)
@@ -163,6 +199,13 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
         return SalidaTemprana{opciones.helpText(), 0};
     if (opciones.isSet(QStringLiteral("version")))
         return SalidaTemprana{textoVersion(), 0};
+    if (!opciones.positionalArguments().isEmpty()) {
+        QStringList nombres{QStringLiteral("help"), QStringLiteral("version")};
+        for (const QCommandLineOption *opcion :
+             {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp})
+            nombres += opcion->names();
+        return opcionesErroneas(sinOpcion(opciones.positionalArguments().constFirst(), nombres));
+    }
     return elegirEnlace(opciones, definidas);
 }
 
