@@ -4,8 +4,6 @@
 
 #include <QNetworkInterface>
 
-#include <cstdio>
-
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,13 +19,6 @@ QString textoDireccion(const QHostAddress &direccion)
     bool esIpv4 = false;
     const quint32 ipv4 = direccion.toIPv4Address(&esIpv4);
     return esIpv4 ? QHostAddress(ipv4).toString() : direccion.toString();
-}
-
-// A port as the other player would add it to an address.
-QString conPuerto(const QString &direccion, quint16 puerto)
-{
-    const QString equipo = direccion.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(direccion) : direccion;
-    return puerto == puertoTcpPorDefecto ? equipo : QStringLiteral("%1:%2").arg(equipo).arg(puerto);
 }
 
 // A connection that only carries a roll now and then: a peer that vanished
@@ -87,6 +78,13 @@ std::optional<Destino> leerDestino(const QString &texto, quint16 puerto)
         destino.puerto = quint16(numero);
     }
     return destino;
+}
+
+QString textoDestino(const Destino &destino)
+{
+    const QString equipo
+        = destino.equipo.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(destino.equipo) : destino.equipo;
+    return destino.puerto == puertoTcpPorDefecto ? equipo : QStringLiteral("%1:%2").arg(equipo).arg(destino.puerto);
 }
 
 ErrorRed::ErrorRed(Causa causa, const QString &donde, const QString &razon)
@@ -156,16 +154,10 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
             throw ErrorRed(causa, QString::number(destino.puerto), servidor.errorString());
         }
         estaAbierto = true;
-        // Short enough for the status bar: the port, and what to type on the
-        // other computer, with this computer's first address (the others in
-        // brackets).
-        const QStringList direcciones = direccionesDeEsteEquipo();
-        QString ejemplo = QStringLiteral("serpientes --connect %1")
-                              .arg(conPuerto(direcciones.value(0, QStringLiteral("DIRECCIÓN")), servidor.serverPort()));
-        if (direcciones.size() > 1)
-            ejemplo += QStringLiteral(" (o %1)").arg(direcciones.mid(1).join(QStringLiteral(", ")));
-        emit estado(
-            QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(servidor.serverPort()).arg(ejemplo));
+        contar(SucesoEnlace::Tipo::Esperando, [this](SucesoEnlace &suceso) {
+            suceso.puerto = servidor.serverPort();
+            suceso.direcciones = direccionesDeEsteEquipo();
+        });
         return;
     }
     estaAbierto = true;
@@ -201,19 +193,34 @@ QString TransporteTcp::otroEquipo() const
 {
     if (papel == Papel::Escucha)
         return direccionDelOtro;
-    const QString nombre = conPuerto(destino.equipo, destino.puerto);
+    const QString nombre = textoDestino(destino);
     if (direccionDelOtro.isEmpty() || direccionDelOtro == destino.equipo)
         return nombre;
     return QStringLiteral("%1 (%2)").arg(nombre, direccionDelOtro);
 }
 
-QTcpSocket *TransporteTcp::nuevoSocket()
+void TransporteTcp::tomarSocket(QTcpSocket *nuevo)
 {
-    auto *nuevo = new QTcpSocket(this);
+    nuevo->setParent(this);
     // The same bound as the serial port's: a peer that floods the line
     // fills this buffer and then waits in the kernel until the game reads.
     nuevo->setReadBufferSize(bufferLectura);
-    return nuevo;
+    socket = nuevo;
+    connect(socket, &QTcpSocket::errorOccurred, this, &TransporteTcp::alFallarSocket);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (enPartida)
+            perder();
+    });
+}
+
+void TransporteTcp::contar(SucesoEnlace::Tipo tipo, const std::function<void(SucesoEnlace &)> &detalles)
+{
+    SucesoEnlace ocurrido;
+    ocurrido.tipo = tipo;
+    ocurrido.otroEquipo = otroEquipo();
+    if (detalles)
+        detalles(ocurrido);
+    emit suceso(ocurrido);
 }
 
 void TransporteTcp::reintentar()
@@ -222,14 +229,9 @@ void TransporteTcp::reintentar()
         return;
     reintento.stop();
     soltarSocket();
-    socket = nuevoSocket();
+    tomarSocket(new QTcpSocket);
     connect(socket, &QTcpSocket::connected, this, &TransporteTcp::alConectar);
-    connect(socket, &QTcpSocket::errorOccurred, this, &TransporteTcp::alFallarSocket);
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        if (enPartida)
-            perder();
-    });
-    emit estado(QStringLiteral("Conectando con %1…").arg(otroEquipo()));
+    contar(SucesoEnlace::Tipo::Conectando);
     socket->connectToHost(destino.equipo, destino.puerto);
 }
 
@@ -248,18 +250,14 @@ void TransporteTcp::alEntrarConexion()
             // unread, so nothing it sends reaches the game.
             entrante->abort();
             entrante->deleteLater();
-            const QString texto
-                = QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.").arg(desde, direccionDelOtro);
-            std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
-            emit estado(texto);
+            contar(SucesoEnlace::Tipo::Rechazada, [&](SucesoEnlace &suceso) {
+                suceso.otroEquipo = direccionDelOtro;
+                suceso.desde = desde;
+            });
             continue;
         }
-        entrante->setParent(this);
-        entrante->setReadBufferSize(bufferLectura);
-        socket = entrante;
         direccionDelOtro = desde;
-        connect(socket, &QTcpSocket::errorOccurred, this, &TransporteTcp::alFallarSocket);
-        connect(socket, &QTcpSocket::disconnected, this, &TransporteTcp::perder);
+        tomarSocket(entrante);
         empezarPartida();
     }
 }
@@ -269,7 +267,7 @@ void TransporteTcp::empezarPartida()
     enPartida = true;
     vigilarConexion(*socket);
     seguir(socket);
-    emit estado(QStringLiteral("Conectado con %1.").arg(otroEquipo()));
+    contar(SucesoEnlace::Tipo::Conectado);
     if (!retenido.isEmpty()) {
         socket->write(retenido);
         retenido.clear();
@@ -288,15 +286,15 @@ void TransporteTcp::alFallarSocket(QAbstractSocket::SocketError error)
         return;
     }
     if (error == QAbstractSocket::HostNotFoundError) {
-        const QString donde = conPuerto(destino.equipo, destino.puerto);
+        const QString donde = textoDestino(destino);
         const QString razon = socket ? socket->errorString() : QString();
         cerrar();
         emit fallo(std::make_exception_ptr(ErrorRed(ErrorRed::Causa::NombreDesconocido, donde, razon)));
         return;
     }
     // Nobody listens there yet, or the network does not reach it yet.
-    emit estado(QStringLiteral("%1 no responde (%2); se reintenta cada segundo…")
-                    .arg(otroEquipo(), socket ? socket->errorString() : QString()));
+    const QString razon = socket ? socket->errorString() : QString();
+    contar(SucesoEnlace::Tipo::SinRespuesta, [&](SucesoEnlace &suceso) { suceso.razon = razon; });
     reintento.start();
 }
 
@@ -306,7 +304,7 @@ void TransporteTcp::perder()
         return;
     const QString otro = otroEquipo();
     cerrar();
-    emit estado(QStringLiteral("Se perdió la conexión con %1.").arg(otro));
+    contar(SucesoEnlace::Tipo::Perdida, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
     emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(otro, true)));
 }
 

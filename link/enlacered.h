@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,9 @@ struct Destino
 // The computer and port of a text, the port `puerto` when the text names
 // none; nothing when the text is malformed.
 std::optional<Destino> leerDestino(const QString &texto, quint16 puerto = puertoTcpPorDefecto);
+// A computer and port as the other player would write them: the port left
+// out when it is the usual one, an IPv6 address in brackets.
+QString textoDestino(const Destino &destino);
 
 // The network link could not be set up: the other computer's name is
 // unknown, or this computer cannot listen on the port.
@@ -91,7 +95,9 @@ private:
     void empezarPartida();
     void perder();
     void soltarSocket();
-    QTcpSocket *nuevoSocket();
+    // Takes `nuevo` as the connection to the other computer, or to be.
+    void tomarSocket(QTcpSocket *nuevo);
+    void contar(SucesoEnlace::Tipo tipo, const std::function<void(SucesoEnlace &)> &detalles = {});
 
     Papel papel;
     QHostAddress direccionEscucha;

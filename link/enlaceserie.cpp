@@ -93,24 +93,7 @@ ErrorEnlacePerdido::ErrorEnlacePerdido(const QString &otroExtremo, bool porRed)
 }
 
 // ---------------------------------------------------------------------------
-// Transports
-
-Transporte::~Transporte() = default;
-
-bool Transporte::escribir(const QByteArray &bytes)
-{
-    QIODevice *dispositivo = canal();
-    return dispositivo && dispositivo->write(bytes) == bytes.size();
-}
-
-void Transporte::seguir(QIODevice *dispositivo)
-{
-    connect(dispositivo, &QIODevice::readyRead, this, &Transporte::llegaron);
-    connect(dispositivo, &QIODevice::bytesWritten, this, [this, dispositivo] {
-        if (dispositivo->bytesToWrite() == 0)
-            emit vaciado();
-    });
-}
+// The serial port as a transport
 
 TransporteSerie::TransporteSerie(QObject *parent)
     : Transporte(parent)
@@ -155,6 +138,54 @@ void TransporteSerie::alFallar(QSerialPort::SerialPortError error)
     emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(nombre, false)));
 }
 
+std::optional<QString> TransporteSerie::ajustarLinea(const LineaPedida &linea)
+{
+    static constexpr QSerialPort::FlowControl flujo[] = {QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
+                                                         QSerialPort::HardwareControl, QSerialPort::HardwareControl};
+    const AjustesLinea &ajustes = linea.ajustes;
+    const qint32 handshaking = linea.handshaking;
+    const auto rechazo
+        = [&](ParteLinea parte) { return std::optional<QString>(describirAjuste(parte, ajustes, handshaking)); };
+    // A closed port only keeps what it is told. On an open one a setter
+    // fails when the device refused the whole change; Qt's error says
+    // nothing more, and alFallar has cleared it by now anyway.
+    if (!puerto.setBaudRate(ajustes.baudios))
+        return rechazo(ParteLinea::baudios);
+    if (!puerto.setDataBits(ajustes.bitsDatos))
+        return rechazo(ParteLinea::bitsDatos);
+    if (!puerto.setParity(ajustes.paridad))
+        return rechazo(ParteLinea::paridad);
+    if (!puerto.setStopBits(ajustes.bitsParada))
+        return rechazo(ParteLinea::bitsParada);
+    if (!puerto.setFlowControl(flujo[handshaking]))
+        return rechazo(ParteLinea::controlFlujo);
+    if (!puerto.isOpen())
+        return std::nullopt;
+#ifdef Q_OS_UNIX
+    // The port has no mode with both kinds of handshaking: XON/XOFF goes
+    // onto the line by hand, next to RTS/CTS.
+    if (handshaking == controlRtsCtsYXonXoff && !anadirXonXoff(puerto.handle()))
+        return rechazo(ParteLinea::controlFlujo);
+    // A device may take a change and still keep a line of its own: a
+    // pseudo-terminal always keeps 8 data bits and no parity, and Unix
+    // lines have no 1.5 stop bits. What the device holds is what counts.
+    QString razon;
+    const std::optional<LineaDispositivo> leida = leerLinea(puerto.handle(), &razon);
+    if (!leida)
+        return QStringLiteral("que se lean sus ajustes (%1)").arg(razon);
+    if (const std::optional<ParteLinea> parte = ajusteNoRetenido(*leida, ajustes, handshaking))
+        return rechazo(*parte);
+#else
+    if (handshaking == controlRtsCtsYXonXoff)
+        return rechazo(ParteLinea::controlFlujo);
+#endif
+    // Devices without modem-control lines, such as pseudo-terminals, refuse
+    // DTR: that is no error for a three-wire null-modem link.
+    puerto.setDataTerminalReady(linea.dtr);
+    puerto.clearError();
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------
 // The link
 
@@ -173,15 +204,15 @@ void EnlaceSerie::setTransporte(std::unique_ptr<Transporte> nuevo)
     connect(via.get(), &Transporte::llegaron, this, &EnlaceSerie::alRecibir);
     connect(via.get(), &Transporte::vaciado, this, &EnlaceSerie::alEnviar);
     connect(via.get(), &Transporte::fallo, this, &EnlaceSerie::alFallar);
-    connect(via.get(), &Transporte::estado, this, &EnlaceSerie::estado);
+    connect(via.get(), &Transporte::suceso, this, &EnlaceSerie::suceso);
 }
 
 const QSerialPort &EnlaceSerie::puertoSerie() const
 {
-    const QSerialPort *puerto = via->puertoSerie();
-    if (!puerto)
+    auto *serie = qobject_cast<TransporteSerie *>(via.get());
+    if (!serie)
         qFatal("EnlaceSerie::puertoSerie: the link does not run on a serial port");
-    return *puerto;
+    return serie->puertoSerie();
 }
 
 void EnlaceSerie::setDispositivoPuerto1(const QString &dispositivo)
@@ -269,11 +300,10 @@ void EnlaceSerie::cambiarLineaAbierta(const std::function<void()> &deshacer)
 void EnlaceSerie::setDTREnable(bool activo)
 {
     dtrEnable = activo;
-    // Devices without modem-control lines, such as pseudo-terminals, refuse
-    // this: that is no error for a three-wire null-modem link.
-    QSerialPort *puerto = via->puertoSerie();
-    if (puerto && puerto->isOpen())
-        puerto->setDataTerminalReady(activo);
+    // On an open port DTR changes at once, with the rest of the line set
+    // again as it is; a device without modem-control lines refuses DTR.
+    if (via->abierto())
+        (void)aplicarAjustes();
 }
 
 void EnlaceSerie::setNullDiscard(bool descartar)
@@ -300,57 +330,11 @@ void EnlaceSerie::setPortOpen(bool abrir)
         throw ErrorPuerto(dispositivo(), QSerialPort::UnsupportedOperationError,
                           QStringLiteral("el dispositivo no admite %1").arg(*rechazo));
     }
-    if (QSerialPort *puerto = via->puertoSerie()) {
-        puerto->setDataTerminalReady(dtrEnable);
-        puerto->clearError();
-    }
 }
 
 std::optional<QString> EnlaceSerie::aplicarAjustes()
 {
-    static constexpr QSerialPort::FlowControl flujo[] = {QSerialPort::NoFlowControl, QSerialPort::SoftwareControl,
-                                                         QSerialPort::HardwareControl, QSerialPort::HardwareControl};
-    // Over a network there is no line to set: the settings are kept all the same.
-    QSerialPort *puerto = via->puertoSerie();
-    if (!puerto)
-        return std::nullopt;
-    const auto rechazo
-        = [&](ParteLinea parte) { return std::optional<QString>(describirAjuste(parte, ajustes, handshaking)); };
-    // A closed port only keeps what it is told. On an open one a setter
-    // fails when the device refused the whole change; Qt's error says
-    // nothing more, and alFallar has cleared it by now anyway.
-    const bool abierto = puerto->isOpen();
-    if (!puerto->setBaudRate(ajustes.baudios))
-        return rechazo(ParteLinea::baudios);
-    if (!puerto->setDataBits(ajustes.bitsDatos))
-        return rechazo(ParteLinea::bitsDatos);
-    if (!puerto->setParity(ajustes.paridad))
-        return rechazo(ParteLinea::paridad);
-    if (!puerto->setStopBits(ajustes.bitsParada))
-        return rechazo(ParteLinea::bitsParada);
-    if (!puerto->setFlowControl(flujo[handshaking]))
-        return rechazo(ParteLinea::controlFlujo);
-    if (!abierto)
-        return std::nullopt;
-#ifdef Q_OS_UNIX
-    // The port has no mode with both kinds of handshaking: XON/XOFF goes
-    // onto the line by hand, next to RTS/CTS.
-    if (handshaking == controlRtsCtsYXonXoff && !anadirXonXoff(puerto->handle()))
-        return rechazo(ParteLinea::controlFlujo);
-    // A device may take a change and still keep a line of its own: a
-    // pseudo-terminal always keeps 8 data bits and no parity, and Unix
-    // lines have no 1.5 stop bits. What the device holds is what counts.
-    QString razon;
-    const std::optional<LineaDispositivo> linea = leerLinea(puerto->handle(), &razon);
-    if (!linea)
-        return QStringLiteral("que se lean sus ajustes (%1)").arg(razon);
-    if (const std::optional<ParteLinea> parte = ajusteNoRetenido(*linea, ajustes, handshaking))
-        return rechazo(*parte);
-#else
-    if (handshaking == controlRtsCtsYXonXoff)
-        return rechazo(ParteLinea::controlFlujo);
-#endif
-    return std::nullopt;
+    return via->ajustarLinea(LineaPedida{ajustes, handshaking, dtrEnable});
 }
 
 void EnlaceSerie::comprobarFallo() const

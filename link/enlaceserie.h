@@ -4,6 +4,7 @@
 
 #include "../game/errorejecucion.h"
 #include "ajusteslinea.h"
+#include "transporte.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -53,45 +54,6 @@ public:
     bool porRed;         // a network connection, not a cable
 };
 
-// The way the link's bytes travel: a serial port, a network connection, or
-// (in tests) memory. It hands the link a QIODevice to read and write, and
-// says when bytes arrived, when everything written has left, when the way is
-// gone and, where there is something to tell the player, what it is doing.
-class Transporte : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    ~Transporte() override;
-
-    // Opens the way. `dispositivo` names the serial device (other transports
-    // ignore it); reads are buffered up to `bufferLectura` bytes. Throws an
-    // ErrorEjecucion, such as ErrorPuerto, when it cannot open.
-    virtual void abrir(const QString &dispositivo, qint64 bufferLectura) = 0;
-    virtual void cerrar() = 0;
-    // Open, even if the other computer is not there yet.
-    virtual bool abierto() const = 0;
-    // The device the bytes come and go through; nullptr while the other
-    // computer is not there.
-    virtual QIODevice *canal() const = 0;
-    // Queues bytes for sending; with no other computer yet, holds them until
-    // it comes. False when the device refused them.
-    virtual bool escribir(const QByteArray &bytes);
-    // The serial port underneath, where there is one.
-    virtual QSerialPort *puertoSerie() { return nullptr; }
-
-signals:
-    void llegaron();                      // bytes arrived
-    void vaciado();                       // everything written has left
-    void fallo(std::exception_ptr causa); // the way is gone, and closed
-    void estado(const QString &texto);    // what the link is doing, for the player
-
-protected:
-    // Raises llegaron and vaciado from the device's own signals.
-    void seguir(QIODevice *dispositivo);
-};
-
 // The serial port as the link's transport.
 class TransporteSerie : public Transporte
 {
@@ -104,7 +66,11 @@ public:
     void cerrar() override { puerto.close(); }
     bool abierto() const override { return puerto.isOpen(); }
     QIODevice *canal() const override;
-    QSerialPort *puertoSerie() override { return &puerto; }
+    // Sets the line of the port; an open one is read back from the device,
+    // which may keep a line of its own.
+    std::optional<QString> ajustarLinea(const LineaPedida &linea) override;
+
+    QSerialPort &puertoSerie() { return puerto; }
 
 private:
     void alFallar(QSerialPort::SerialPortError error);
@@ -186,18 +152,15 @@ signals:
     // The link failed while open: the adapter was unplugged, the other end
     // of the cable or the connection is gone. The port is closed by then.
     void falloEnlace();
-    // What the link is doing, where there is something to tell the player
-    // (a network connection); a serial port says nothing.
-    void estado(const QString &texto);
+    // Something the link did for the player to know (over a network; a
+    // serial port says nothing).
+    void suceso(const SucesoEnlace &ocurrido);
 
 private:
     void alRecibir();
     void alEnviar();
     void alFallar(std::exception_ptr causa);
-    // Sets the line of an open serial port and reads it back from the
-    // device: the first setting that the device did not take, in words;
-    // nothing when it took them all. On a closed port it only tells the port
-    // what to set as it opens; over a network there is no line to set.
+    // Sets the line (see Transporte::ajustarLinea) from the settings.
     std::optional<QString> aplicarAjustes();
     // Applies a changed setting to an open port; when the device refuses
     // it, `deshacer` puts the old setting back, the line returns to it, and

@@ -344,8 +344,8 @@ private slots:
         Sistema sistema;
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
-        EleccionEnlace antes;
-        antes.tipo = EleccionEnlace::Tipo::Conectar;
+        EleccionInicio antes;
+        antes.tipo = EleccionInicio::Tipo::Conectar;
         antes.equipo = QStringLiteral("otro-equipo:6000");
         antes.dispositivo = QStringLiteral("/dev/ttyS0");
         d.elegir(antes);
@@ -416,7 +416,7 @@ private slots:
     void recordadaEntreDialogos()
     {
         Sistema sistema;
-        EleccionEnlace jugada;
+        EleccionInicio jugada;
         {
             Dialogo primero(sistema);
             primero.alt('p');
@@ -430,7 +430,7 @@ private slots:
             QVERIFY(primero.aceptado());
             jugada = primero.d.eleccion();
         }
-        QCOMPARE(jugada.tipo, EleccionEnlace::Tipo::Conectar);
+        QCOMPARE(jugada.tipo, EleccionInicio::Tipo::Conectar);
         {
             Dialogo segundo(sistema);
             QCOMPARE(segundo.d.eleccion(), jugada);
@@ -461,17 +461,17 @@ private slots:
         QTest::addColumn<int>("puertoLeido");
 
         QTest::newRow("waiting, port 6000") << "esperar"
-                                            << "6000" << int(EleccionEnlace::Tipo::Esperar) << 6000;
+                                            << "6000" << int(EleccionInicio::Tipo::Esperar) << 6000;
         QTest::newRow("connecting, port 1") << "conectar"
-                                            << "1" << int(EleccionEnlace::Tipo::Conectar) << 1;
+                                            << "1" << int(EleccionInicio::Tipo::Conectar) << 1;
         QTest::newRow("an unknown kind") << "paloma"
-                                         << "5556" << int(EleccionEnlace::Tipo::Serie) << 5556;
+                                         << "5556" << int(EleccionInicio::Tipo::Serie) << 5556;
         QTest::newRow("port 0") << "serie"
-                                << "0" << int(EleccionEnlace::Tipo::Serie) << 5555;
+                                << "0" << int(EleccionInicio::Tipo::Serie) << 5555;
         QTest::newRow("port 70000") << "esperar"
-                                    << "70000" << int(EleccionEnlace::Tipo::Esperar) << 5555;
+                                    << "70000" << int(EleccionInicio::Tipo::Esperar) << 5555;
         QTest::newRow("port in letters") << "esperar"
-                                         << "cinco" << int(EleccionEnlace::Tipo::Esperar) << 5555;
+                                         << "cinco" << int(EleccionInicio::Tipo::Esperar) << 5555;
     }
 
     void ajustesLeidos()

@@ -306,6 +306,9 @@ private slots:
         QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "from 1 to 65535";
         QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect needs a computer";
         QTest::newRow("an unknown option") << QStringList{"--lisen"} << "Unknown option";
+        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "did you mean --port /dev/ttyUSB0?";
+        QTest::newRow("an address without --connect")
+            << QStringList{"127.0.0.1"} << "did you mean --connect 127.0.0.1?";
     }
 
     void opcionesQueNoVanJuntas()

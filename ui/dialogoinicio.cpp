@@ -102,7 +102,7 @@ QString consejoSinPermiso(const QString &dispositivo)
 
 // ---------------------------------------------------------------------------
 
-QStringList EleccionEnlace::argumentos() const
+QStringList EleccionInicio::argumentos() const
 {
     const QString puerto = QString::number(puertoTcp);
     switch (tipo) {
@@ -113,9 +113,9 @@ QStringList EleccionEnlace::argumentos() const
     return {};
 }
 
-EleccionEnlace EleccionEnlace::recordada(const QSettings &ajustes)
+EleccionInicio EleccionInicio::recordada(const QSettings &ajustes)
 {
-    EleccionEnlace eleccion;
+    EleccionInicio eleccion;
     const qsizetype tipo = nombresTipo.indexOf(ajustes.value(claveTipo).toString());
     if (tipo >= 0)
         eleccion.tipo = Tipo(tipo);
@@ -128,7 +128,7 @@ EleccionEnlace EleccionEnlace::recordada(const QSettings &ajustes)
     return eleccion;
 }
 
-void EleccionEnlace::recordar(QSettings &ajustes) const
+void EleccionInicio::recordar(QSettings &ajustes) const
 {
     ajustes.setValue(claveTipo, nombresTipo.value(int(tipo)));
     ajustes.setValue(claveDispositivo, dispositivo);
@@ -225,7 +225,7 @@ DialogoInicio::DialogoInicio(const Fuentes &fuentes, QWidget *parent)
     connect(&temporizador, &QTimer::timeout, this, &DialogoInicio::actualizarPuertos);
 
     const QSettings ajustes(organizacionAjustes(), aplicacionAjustes());
-    EleccionEnlace eleccion = EleccionEnlace::recordada(ajustes);
+    EleccionInicio eleccion = EleccionInicio::recordada(ajustes);
     actualizarPuertos();
     if (eleccion.dispositivo.isEmpty() && !modelo->puertos().isEmpty())
         eleccion.dispositivo = modelo->puertos().first().dispositivo;
@@ -246,9 +246,9 @@ void DialogoInicio::construir()
     opcionEsperar = new QRadioButton(QStringLiteral("Por la red, &esperar al otro equipo"));
     opcionConectar = new QRadioButton(QStringLiteral("Por la red, c&onectar con el otro equipo"));
     tipos = new QButtonGroup(this);
-    tipos->addButton(opcionSerie, int(EleccionEnlace::Tipo::Serie));
-    tipos->addButton(opcionEsperar, int(EleccionEnlace::Tipo::Esperar));
-    tipos->addButton(opcionConectar, int(EleccionEnlace::Tipo::Conectar));
+    tipos->addButton(opcionSerie, int(EleccionInicio::Tipo::Serie));
+    tipos->addButton(opcionEsperar, int(EleccionInicio::Tipo::Esperar));
+    tipos->addButton(opcionConectar, int(EleccionInicio::Tipo::Conectar));
 
     // Editable: pseudo-terminals and virtual cables are in no list.
     listaPuertos = new QComboBox;
@@ -360,17 +360,17 @@ void DialogoInicio::construir()
     connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::mostrarDirecciones);
 }
 
-EleccionEnlace DialogoInicio::eleccion() const
+EleccionInicio DialogoInicio::eleccion() const
 {
-    EleccionEnlace eleccion;
-    eleccion.tipo = EleccionEnlace::Tipo(std::max(0, tipos->checkedId()));
+    EleccionInicio eleccion;
+    eleccion.tipo = EleccionInicio::Tipo(std::max(0, tipos->checkedId()));
     eleccion.dispositivo = listaPuertos->currentText().trimmed();
     eleccion.equipo = campoEquipo->text().trimmed();
     eleccion.puertoTcp = quint16(campoPuertoTcp->value());
     return eleccion;
 }
 
-void DialogoInicio::elegir(const EleccionEnlace &eleccion)
+void DialogoInicio::elegir(const EleccionInicio &eleccion)
 {
     const int fila = modelo->fila(eleccion.dispositivo);
     listaPuertos->setCurrentIndex(fila);
@@ -414,11 +414,11 @@ void DialogoInicio::actualizarPuertos()
 
 void DialogoInicio::accept()
 {
-    const EleccionEnlace elegida = eleccion();
+    const EleccionInicio elegida = eleccion();
     const QString porque = problema(elegida);
     if (!porque.isEmpty()) {
         mostrarFallo(porque);
-        (elegida.tipo == EleccionEnlace::Tipo::Serie ? static_cast<QWidget *>(listaPuertos) : campoEquipo)->setFocus();
+        (elegida.tipo == EleccionInicio::Tipo::Serie ? static_cast<QWidget *>(listaPuertos) : campoEquipo)->setFocus();
         return;
     }
     QSettings ajustes(organizacionAjustes(), aplicacionAjustes());
@@ -426,15 +426,15 @@ void DialogoInicio::accept()
     QDialog::accept();
 }
 
-QString DialogoInicio::problema(const EleccionEnlace &elegida) const
+QString DialogoInicio::problema(const EleccionInicio &elegida) const
 {
     switch (elegida.tipo) {
-    case EleccionEnlace::Tipo::Serie:
+    case EleccionInicio::Tipo::Serie:
         if (elegida.dispositivo.isEmpty())
             return QStringLiteral("Elija un puerto serie de la lista, o escriba su dispositivo, como /dev/ttyUSB0.");
         return {};
-    case EleccionEnlace::Tipo::Esperar: return {};
-    case EleccionEnlace::Tipo::Conectar:
+    case EleccionInicio::Tipo::Esperar: return {};
+    case EleccionInicio::Tipo::Conectar:
         if (elegida.equipo.isEmpty())
             return QStringLiteral("Escriba el nombre o la dirección del otro equipo, como 192.168.1.20.");
         if (!leerDestino(elegida.equipo, elegida.puertoTcp))
@@ -465,9 +465,9 @@ void DialogoInicio::hideEvent(QHideEvent *evento)
 void DialogoInicio::alCambiarTipo()
 {
     const int tipo = tipos->checkedId();
-    const bool serie = tipo == int(EleccionEnlace::Tipo::Serie);
-    const bool esperar = tipo == int(EleccionEnlace::Tipo::Esperar);
-    const bool conectar = tipo == int(EleccionEnlace::Tipo::Conectar);
+    const bool serie = tipo == int(EleccionInicio::Tipo::Serie);
+    const bool esperar = tipo == int(EleccionInicio::Tipo::Esperar);
+    const bool conectar = tipo == int(EleccionInicio::Tipo::Conectar);
     listaPuertos->setEnabled(serie);
     notaPuerto->setEnabled(serie);
     direcciones->setEnabled(esperar);

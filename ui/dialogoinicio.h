@@ -52,7 +52,7 @@ QString consejoSinPermiso(const QString &dispositivo);
 // How the two computers are joined, as chosen at the start: a serial
 // device, or the network in either role. Every field is kept whatever the
 // kind, so that the next start offers them all again.
-struct EleccionEnlace
+struct EleccionInicio
 {
     enum class Tipo { Serie, Esperar, Conectar };
 
@@ -66,10 +66,10 @@ struct EleccionEnlace
     QStringList argumentos() const;
 
     // The choice remembered in `ajustes`, and remembering it there.
-    static EleccionEnlace recordada(const QSettings &ajustes);
+    static EleccionInicio recordada(const QSettings &ajustes);
     void recordar(QSettings &ajustes) const;
 
-    bool operator==(const EleccionEnlace &otra) const
+    bool operator==(const EleccionInicio &otra) const
     {
         return tipo == otra.tipo && dispositivo == otra.dispositivo && equipo == otra.equipo
             && puertoTcp == otra.puertoTcp;
@@ -137,9 +137,9 @@ public:
     explicit DialogoInicio(const Fuentes &fuentes, QWidget *parent = nullptr);
 
     // The choice shown now.
-    EleccionEnlace eleccion() const;
+    EleccionInicio eleccion() const;
     // Shows `eleccion` as the choice.
-    void elegir(const EleccionEnlace &eleccion);
+    void elegir(const EleccionInicio &eleccion);
     // Why the last attempt with this choice failed, shown above the buttons;
     // an empty text hides it.
     void mostrarFallo(const QString &razon);
@@ -181,7 +181,7 @@ private:
     void alCambiarDispositivo();
     void mostrarDirecciones();
     // Why `eleccion` cannot start a game, or nothing.
-    QString problema(const EleccionEnlace &eleccion) const;
+    QString problema(const EleccionInicio &eleccion) const;
 
     Fuentes fuentes;
     ModeloPuertos *modelo;

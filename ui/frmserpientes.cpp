@@ -88,7 +88,14 @@ void frmSerpientes::conectarEventos()
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
     connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
     connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] { eventos.atender([this] { Comm1.comprobarFallo(); }); });
-    connect(&Comm1, &EnlaceSerie::estado, StatusBar1, [this](const QString &texto) { StatusBar1->showMessage(texto); });
+    connect(&Comm1, &EnlaceSerie::suceso, StatusBar1, [this](const SucesoEnlace &suceso) {
+        const QString texto = textoSuceso(suceso);
+        // A connection turned away is noted in the terminal too: the status
+        // bar soon shows something else.
+        if (suceso.tipo == SucesoEnlace::Tipo::Rechazada)
+            std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
+        StatusBar1->showMessage(texto);
+    });
 }
 
 void frmSerpientes::cargar()

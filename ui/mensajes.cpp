@@ -122,6 +122,33 @@ QString mensajeErrorRed(const ErrorRed &error)
     return texto.arg(error.donde, error.razon) + QStringLiteral("La partida no puede empezar.");
 }
 
+QString textoSuceso(const SucesoEnlace &suceso)
+{
+    switch (suceso.tipo) {
+    case SucesoEnlace::Tipo::Esperando: {
+        // Short enough for the status bar: the port, and what to type on the
+        // other computer, with this computer's first address (the others in
+        // brackets).
+        Destino primera;
+        primera.equipo = suceso.direcciones.value(0, QStringLiteral("DIRECCIÓN"));
+        primera.puerto = suceso.puerto;
+        QString ejemplo = QStringLiteral("serpientes --connect %1").arg(textoDestino(primera));
+        if (suceso.direcciones.size() > 1)
+            ejemplo += QStringLiteral(" (o %1)").arg(suceso.direcciones.mid(1).join(QStringLiteral(", ")));
+        return QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(suceso.puerto).arg(ejemplo);
+    }
+    case SucesoEnlace::Tipo::Conectando: return QStringLiteral("Conectando con %1…").arg(suceso.otroEquipo);
+    case SucesoEnlace::Tipo::SinRespuesta:
+        return QStringLiteral("%1 no responde (%2); se reintenta cada segundo…").arg(suceso.otroEquipo, suceso.razon);
+    case SucesoEnlace::Tipo::Conectado: return QStringLiteral("Conectado con %1.").arg(suceso.otroEquipo);
+    case SucesoEnlace::Tipo::Rechazada:
+        return QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.")
+            .arg(suceso.desde, suceso.otroEquipo);
+    case SucesoEnlace::Tipo::Perdida: return QStringLiteral("Se perdió la conexión con %1.").arg(suceso.otroEquipo);
+    }
+    return QString();
+}
+
 QString mensajeErrorEjecucion(const QString &detalle)
 {
     return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class ErrorRed;
+struct SucesoEnlace;
 
 // The texts of the window's message boxes that are not fixed by the game.
 
@@ -25,6 +26,11 @@ QString mensajeFalloEnlace(const QString &dispositivo);
 QString mensajeFalloConexion(const QString &otroEquipo);
 // The network link could not be set up: why, and what to do.
 QString mensajeErrorRed(const ErrorRed &error);
+
+// What the link did, for the status bar: where the game waits for the
+// other computer and what to type there, with whom it plays, a connection
+// turned away, ...
+QString textoSuceso(const SucesoEnlace &suceso);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "lineaordenes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const descripcion
+    = "Serpientes y Escaleras: snakes and ladders for two players at two computers\n"
+      "joined by a serial cable. Each computer runs this program; the two send each\n"
+      "other nothing but die rolls, so both windows show the same game. Token 1 is\n"
+      "the local player, token 2 the other one.\n"
+      "\n"
+      "A game: both players press \"Turno\"; the higher roll starts, a tie rolls\n"
+      "again. Then take turns with \"Tirar Dado\" (Alt+T). Every game starts on\n"
+      "square 97, so a 3 wins at once; a roll that overshoots 100 walks back; the\n"
+      "die shows 1 and 6 half as often as the other faces.\n"
+      "\n"
+      "The cable: a null-modem cable or a USB serial adapter, such as /dev/ttyS0,\n"
+      "/dev/ttyUSB0 or /dev/ttyACM0, at 9600 baud, 8 data bits, no parity, 1 stop\n"
+      "bit, no flow control. Without --port the program uses /dev/ttyS0. Serial\n"
+      "ports belong to the dialout group: sudo usermod -aG dialout $USER, then\n"
+      "log in again.\n"
+      "\n"
+      "Two windows on one computer, joined by a virtual cable:\n"
+      "  socat pty,raw,echo=0,link=/tmp/serpA pty,raw,echo=0,link=/tmp/serpB &\n"
+      "  serpientes --port /tmp/serpA & serpientes --port /tmp/serpB\n"
+      "\n"
+      "Over a network (TCP port 5555 unless --tcp-port says otherwise): on one\n"
+      "computer serpientes --listen, whose status bar shows this computer's\n"
+      "addresses; on the other serpientes --connect 192.168.1.20 (or HOST:PORT,\n"
+      "[IPv6]:PORT). Start them in either order: --connect tries again every\n"
+      "second. The connection carries only die rolls and is not encrypted: play\n"
+      "on a network you trust, and open the TCP port in the listening computer's\n"
+      "firewall. A computer with only a serial cable joins through socat (see\n"
+      "README.md).";
+
+// The options of the command line.
+struct Opciones
+{
+    QCommandLineOption puerto{QStringLiteral("port"),
+                              QStringLiteral("Play over DEVICE: a serial port such as /dev/ttyUSB0, "
+                                             "or one end of a virtual cable."),
+                              QStringLiteral("DEVICE")};
+    QCommandLineOption escuchar{QStringLiteral("listen"),
+                                QStringLiteral("Play over the network: wait for the other computer to connect.")};
+    QCommandLineOption conectar{QStringLiteral("connect"),
+                                QStringLiteral("Play over the network with the computer HOST (HOST:PORT, "
+                                               "[IPv6]:PORT), which runs serpientes --listen."),
+                                QStringLiteral("HOST")};
+    QCommandLineOption puertoTcp{QStringLiteral("tcp-port"),
+                                 QStringLiteral("The TCP port for --listen and --connect (default 5555)."),
+                                 QStringLiteral("PORT")};
+};
+
+// A wrong command line: says why, as the parser does, and ends with status 2.
+SalidaTemprana opcionesErroneas(const QString &por)
+{
+    return {QStringLiteral("serpientes: %1\nTry serpientes --help.\n").arg(por), 2};
+}
+
+// The version and the licence, in the form that help2man reads for the
+// manual page.
+QString textoVersion()
+{
+    return QStringLiteral(
+               "%1 %2\n"
+               "Copyright (C) 2026 the Serpientes y Escaleras developers\n"
+               "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+               "This is free software: you are free to change and redistribute it.\n"
+               "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion());
+}
+
+// The command line without the options that Qt's window system takes for
+// itself (-geometry +0+0, -style fusion, -reverse, ...), which only a
+// graphical application removes.
+QStringList sinOpcionesDeQt(const QStringList &argumentos)
+{
+    static const QStringList conValor{"platform",    "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                                      "qwindowicon", "qwindowtitle",       "session",       "style",  "stylesheet",
+                                      "display",     "geometry",           "title",         "name"};
+    static const QStringList sinValor{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList quedan;
+    for (int i = 0; i < argumentos.size(); ++i) {
+        const QString &argumento = argumentos[i];
+        if (i == 0 || !argumento.startsWith(QLatin1Char('-'))) {
+            quedan << argumento;
+            continue;
+        }
+        const int guiones = argumento.startsWith(QLatin1String("--")) ? 2 : 1;
+        const QString nombre = argumento.mid(guiones).section(QLatin1Char('='), 0, 0);
+        if (conValor.contains(nombre) && !argumento.contains(QLatin1Char('=')))
+            ++i; // and its value
+        else if (!conValor.contains(nombre) && !sinValor.contains(nombre))
+            quedan << argumento;
+    }
+    return quedan;
+}
+
+// A name that a computer may have on a network: letters, digits and
+// hyphens, in parts joined by dots.
+bool pareceNombreDeEquipo(const QString &texto)
+{
+    static const QRegularExpression nombre(
+        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$"));
+    return nombre.match(texto).hasMatch();
+}
+
+// A word on the command line that belongs to no option: most often the
+// option itself was forgotten (serpientes /dev/ttyUSB0). Ignoring it would
+// play over another port, or over none: the error names the option meant.
+QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
+{
+    const QString queSera = QStringLiteral("\"%1\" is no option: did you mean %2?").arg(palabra);
+    if (nombresDeOpciones.contains(palabra))
+        return queSera.arg(QStringLiteral("--") + palabra);
+    bool esNumero = false;
+    const uint numero = palabra.toUInt(&esNumero);
+    if (esNumero && numero >= 1 && numero <= 65535)
+        return queSera.arg(QStringLiteral("--tcp-port ") + palabra);
+    if (palabra.contains(QLatin1Char('/')))
+        return queSera.arg(QStringLiteral("--port ") + palabra);
+    if (palabra.startsWith(QLatin1String("tty")))
+        return queSera.arg(QStringLiteral("--port /dev/") + palabra);
+    const std::optional<Destino> destino = leerDestino(palabra);
+    if (destino && (!QHostAddress(destino->equipo).isNull() || pareceNombreDeEquipo(destino->equipo)))
+        return queSera.arg(QStringLiteral("--connect ") + palabra);
+    return QStringLiteral(
+               "\"%1\" is no option: each choice goes after its option, "
+               "such as --port DEVICE or --connect HOST.")
+        .arg(palabra);
+}
+
+// Where the link's bytes travel, from the options: a serial device, or a
+// network connection in either role.
+LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &definidas)
+{
+    const bool porPuerto = opciones.isSet(definidas.puerto);
+    const bool escucha = opciones.isSet(definidas.escuchar);
+    const bool conecta = opciones.isSet(definidas.conectar);
+    if (escucha && conecta)
+        return opcionesErroneas(
+            QStringLiteral("--listen and --connect exclude each other: one computer listens, "
+                           "the other connects."));
+    if (porPuerto && (escucha || conecta))
+        return opcionesErroneas(QStringLiteral("--port plays over a serial cable, %1 over the network: choose one.")
+                                    .arg(escucha ? QStringLiteral("--listen") : QStringLiteral("--connect")));
+    quint16 puertoTcp = puertoTcpPorDefecto;
+    if (opciones.isSet(definidas.puertoTcp)) {
+        if (!escucha && !conecta)
+            return opcionesErroneas(QStringLiteral("--tcp-port goes with --listen or --connect."));
+        bool esNumero = false;
+        const uint numero = opciones.value(definidas.puertoTcp).toUInt(&esNumero);
+        if (!esNumero || numero < 1 || numero > 65535)
+            return opcionesErroneas(QStringLiteral("--tcp-port needs a port number from 1 to 65535, not \"%1\".")
+                                        .arg(opciones.value(definidas.puertoTcp)));
+        puertoTcp = quint16(numero);
+    }
+
+    EleccionEnlace eleccion;
+    if (escucha) {
+        eleccion.via = EleccionEnlace::Via::Escucha;
+        eleccion.puertoEscucha = puertoTcp;
+    } else if (conecta) {
+        const std::optional<Destino> destino = leerDestino(opciones.value(definidas.conectar), puertoTcp);
+        if (!destino)
+            return opcionesErroneas(
+                QStringLiteral("--connect needs a computer: HOST, HOST:PORT or [IPv6]:PORT, not \"%1\".")
+                    .arg(opciones.value(definidas.conectar)));
+        eleccion.via = EleccionEnlace::Via::Conexion;
+        eleccion.destino = *destino;
+    } else {
+        eleccion.dispositivo = opciones.value(definidas.puerto);
+    }
+    return eleccion;
+}
+
+} // namespace
+
+LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
+{
+    QCommandLineParser opciones;
+    const Opciones definidas;
+    opciones.setApplicationDescription(QString::fromUtf8(descripcion));
+    opciones.addHelpOption();
+    opciones.addVersionOption();
+    opciones.addOptions({definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp});
+    if (!opciones.parse(sinOpcionesDeQt(argumentos)))
+        return opcionesErroneas(opciones.errorText());
+    if (opciones.isSet(QStringLiteral("help")))
+        return SalidaTemprana{opciones.helpText(), 0};
+    if (opciones.isSet(QStringLiteral("version")))
+        return SalidaTemprana{textoVersion(), 0};
+    if (!opciones.positionalArguments().isEmpty()) {
+        QStringList nombres{QStringLiteral("help"), QStringLiteral("version")};
+        for (const QCommandLineOption *opcion :
+             {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp})
+            nombres += opcion->names();
+        return opcionesErroneas(sinOpcion(opciones.positionalArguments().constFirst(), nombres));
+    }
+    return elegirEnlace(opciones, definidas);
+}
+
+OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion)
+{
+    OpcionesVentana opciones;
+    opciones.dispositivo = eleccion.dispositivo;
+    opciones.transporte = fabricaDeTransporte(eleccion);
+    return opciones;
+}
+
+bool hayPantalla(int argc, char *argv[])
+{
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+SalidaTemprana faltaPantalla()
+{
+    return {QStringLiteral("serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
+                           "Run it from a desktop session, over ssh -X, or under xvfb-run.\n"),
+            1};
+}
+
+int salirAntes(const SalidaTemprana &salida)
+{
+    std::fputs(salida.texto.toLocal8Bit().constData(), salida.codigo == 0 ? stdout : stderr);
+    return salida.codigo;
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "link/eleccionenlace.h"
+#include "ui/frmserpientes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+// The program ends before any window opens: --help and --version, a wrong
+// command line, no display. The text goes to stdout when the status is 0,
+// to stderr otherwise.
+struct SalidaTemprana
+{
+    QString texto;
+    int codigo = 0;
+};
+
+// A command line read: the link it chooses, or why the program ends here.
+using LineaOrdenes = std::variant<EleccionEnlace, SalidaTemprana>;
+
+// Reads the program's arguments (the program's name first). Qt's own
+// window-system options (-geometry +0+0, -style fusion, -reverse, ...) are
+// left to Qt and are no error.
+LineaOrdenes leerLineaOrdenes(const QStringList &argumentos);
+
+// The window's options for a chosen link.
+OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion);
+
+// The window system can be reached: a display is named, or Qt is told which
+// platform to use. Without one, Qt would abort when the application starts.
+bool hayPantalla(int argc, char *argv[]);
+// Why no window can open without one, and what to do.
+SalidaTemprana faltaPantalla();
+
+// Writes the text where it belongs; returns the exit status.
+int salirAntes(const SalidaTemprana &salida);
