@@ -2,13 +2,14 @@
 
 // Fuzz target: reading what the other computer sends, as pure functions and
 // at full speed. Whatever the bytes, reading a number never fails and stays
-// in the 16-bit range; rolls read together, or with line noise, are split
-// back into exactly the rolls that were sent; and rolls cut anywhere between
-// two reads, blanks held back in between, still read as the same rolls in
-// the same order.
+// in the 16-bit range; rolls read together, or with line noise or stray
+// text, are split back into exactly the rolls that were sent; a roll among
+// stray text is always taken; and rolls cut anywhere between two reads,
+// blanks held back in between, still read as the same rolls in the same
+// order.
 //
-// An input is one byte that says where to cut the text in two, then the
-// text itself, one character per byte.
+// An input is one byte that says where to cut the text in two (and which
+// roll to put there), then the text itself, one character per byte.
 
 #include "game/recepcion.h"
 
@@ -72,22 +73,48 @@ QString leidas(const QString &texto)
     return esTirada(numero) ? QString::number(numero) : QString();
 }
 
+// The roll messages in a text without noise, written plainly: a blank or
+// more, then a digit 1 to 6 that no digit, point or exponent follows.
+QStringList mensajes(const QString &limpio)
+{
+    static const QRegularExpression mensaje(QStringLiteral("[ \\t\\n]+[1-6](?![0-9.eE])"));
+    QStringList encontrados;
+    for (auto it = mensaje.globalMatch(limpio); it.hasNext();)
+        encontrados << it.next().captured(0);
+    return encontrados;
+}
+
 void comprobarTiradasJuntas(const QString &texto)
 {
     const QStringList tiradas = tiradasJuntas(texto);
-    const QString limpio = sinRuido(texto);
-    const bool varias = soloTiradas(limpio) && (digitos(limpio).size() >= 2 || limpio != texto);
+    const QStringList esperadas = mensajes(sinRuido(texto));
+    const bool varias = esperadas.size() >= 2 || (esperadas.size() == 1 && esperadas.first() != texto);
     if (varias != !tiradas.isEmpty())
-        fallo(varias ? "rolls read together or with noise were read as one number"
-                     : "a text that is not rolls was split",
+        fallo(varias ? "rolls read together, or with noise or stray text, were read as one number"
+                     : "a text that is one roll, or holds none, was split",
               texto);
     if (tiradas.isEmpty())
         return;
-    if (tiradas.join(QString()) != limpio)
-        fallo("the rolls split do not make up the text read, noise left out", texto);
+    if (tiradas != esperadas)
+        fallo("the rolls split are not the roll messages of the text read", texto);
     for (const QString &tirada : tiradas)
         if (!soloTiradas(tirada) || digitos(tirada).size() != 1 || !esTirada(numeroRecibido(tirada)))
             fallo("a piece is not one roll", tirada);
+}
+
+// A roll message put between two pieces of whatever text, where nothing
+// after it carries its digit on, is always taken, in its place among the
+// rolls of the two pieces.
+void comprobarTiradaEntreExtranos(const QString &antes, QChar cifra, const QString &despues)
+{
+    static const QRegularExpression uneLaCifra(QStringLiteral("\\A[0-9.eE]"));
+    if (uneLaCifra.match(sinRuido(despues)).hasMatch())
+        return;
+    const QString texto = antes + QLatin1Char(' ') + cifra + despues;
+    const QString esperadas = digitos(mensajes(sinRuido(antes)).join(QString())) + cifra
+        + digitos(mensajes(sinRuido(despues)).join(QString()));
+    if (leidas(texto) != esperadas)
+        fallo("a roll among stray text was not taken", texto);
 }
 
 // The text arrives in two reads, cut at `corte`.
@@ -112,6 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
     const Entero16 numero = numeroRecibido(texto);
     (void)numero;
     comprobarTiradasJuntas(texto);
-    comprobarCorte(texto, qsizetype(datos[0]) % (texto.size() + 1));
+    const qsizetype corte = qsizetype(datos[0]) % (texto.size() + 1);
+    comprobarCorte(texto, corte);
+    comprobarTiradaEntreExtranos(texto.left(corte), QChar(u'1' + datos[0] % 6), texto.mid(corte));
     return 0;
 }

@@ -94,6 +94,25 @@ double valorDecimal(const std::string &s)
     return negativo ? -valor : valor;
 }
 
+// Whether a character right after a digit carries the number on: another
+// digit, a fraction or an exponent (" 27", " 2.5", " 2e1").
+bool continuaElNumero(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('e')
+        || c == QLatin1Char('E');
+}
+
+// The digit at `digito` ends a roll message: a digit 1 to 6 right after a
+// blank, with nothing after it that would make it part of a longer number.
+// What stands before the message's blanks (a sign, a point, "&H", a letter)
+// belongs to whatever came before: the blank keeps the message apart.
+bool esTiradaSuelta(const QString &texto, qsizetype digito)
+{
+    const QChar c = texto.at(digito);
+    return c >= QLatin1Char('1') && c <= QLatin1Char('6') && esBlanco(texto.at(digito - 1))
+        && (digito + 1 == texto.size() || !continuaElNumero(texto.at(digito + 1)));
+}
+
 } // namespace
 
 double valorDeTexto(const QString &texto)
@@ -138,23 +157,22 @@ QStringList tiradasJuntas(const QString &texto)
     for (QChar c : texto)
         if (!esRuidoDeLinea(c))
             limpio += c;
-    const bool conRuido = limpio.size() != texto.size();
+    bool sobra = limpio.size() != texto.size(); // noise, or characters of no roll
 
     QStringList tiradas;
-    qsizetype inicio = 0;
-    while (inicio < limpio.size()) {
-        qsizetype digito = inicio;
-        while (digito < limpio.size() && esBlanco(limpio.at(digito)))
-            ++digito;
-        if (digito == inicio || digito == limpio.size())
-            return {};
-        const QChar c = limpio.at(digito);
-        if (c < QLatin1Char('1') || c > QLatin1Char('6'))
-            return {};
+    qsizetype finAnterior = 0; // where the last roll message ended
+    for (qsizetype digito = 1; digito < limpio.size(); ++digito) {
+        if (!esTiradaSuelta(limpio, digito))
+            continue;
+        qsizetype inicio = digito - 1;
+        while (inicio > finAnterior && esBlanco(limpio.at(inicio - 1)))
+            --inicio;
+        sobra = sobra || inicio != finAnterior;
         tiradas << limpio.mid(inicio, digito + 1 - inicio);
-        inicio = digito + 1;
+        finAnterior = digito + 1;
     }
-    if (tiradas.size() < 2 && !conRuido)
+    sobra = sobra || finAnterior != limpio.size();
+    if (tiradas.size() < 2 && !sobra)
         return {};
     return tiradas;
 }

@@ -28,12 +28,15 @@ Entero16 numeroRecibido(const QString &texto);
 QString textoCompleto(QString &retenidos, const QString &leido);
 
 // Roll messages that were read together, such as " 6 2" when the other side
-// rolled twice while this side was not reading, or read with line noise
-// ("\0 6": a NUL or 0xFF as a cable is plugged in): the text split into its
-// messages (" 6", " 2"), each with the blanks in front of its digit, the
-// noise left out. Line noise is what no number's text contains: control
-// characters other than the blanks, DEL, and bytes above 0x7F. A text that
-// is not wholly roll messages (a blank or more, then a digit 1 to 6) and
-// noise, or that is one roll message alone, gives an empty list and is
-// read as one number, as before (" 34" is 34).
+// rolled twice while this side was not reading, or read with characters
+// that belong to no roll: line noise ("\0 6": a NUL or 0xFF as a cable is
+// plugged in) or stray text ("x 6", from a relay or a faulty line). The
+// rolls come back in order (" 6", " 2"), each with the blanks in front of
+// its digit, and everything else is left out. A roll message is a blank or
+// more, then a digit 1 to 6 that no digit, point or exponent follows: in
+// " 27" or " 2.5" no roll can be told apart. Line noise is what no number's
+// text contains: control characters other than the blanks, DEL, and bytes
+// above 0x7F. A text without any roll message, or that is one roll message
+// alone, gives an empty list and is read as one number, as before (" 34"
+// is 34).
 QStringList tiradasJuntas(const QString &texto);

@@ -7,8 +7,6 @@
 #include <QStringList>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
 #include <sys/stat.h>
 #endif
 
@@ -44,17 +42,7 @@ QString archivoDeBloqueo(const QString &dispositivo)
 
 bool bloqueoAbandonado(const QString &archivo)
 {
-#ifdef Q_OS_UNIX
-    QFile bloqueo(archivo);
-    if (archivo.isEmpty() || !bloqueo.open(QIODevice::ReadOnly))
-        return false;
-    bool esNumero = false;
-    const qint64 pid = bloqueo.readLine().trimmed().toLongLong(&esNumero);
-    return esNumero && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-#else
-    Q_UNUSED(archivo);
-    return false;
-#endif
+    return leerBloqueo(archivo).estado == DuenoBloqueo::Estado::Muerto;
 }
 
 namespace {
@@ -70,6 +58,43 @@ void comprobarQueEsUnPuerto(const QString &dispositivo)
     const QString que = S_ISDIR(datos.st_mode) ? QStringLiteral("es una carpeta")
                                                : QStringLiteral("es un archivo, no un dispositivo");
     throw ErrorPuerto(dispositivo, QSerialPort::UnsupportedOperationError, que);
+#else
+    Q_UNUSED(dispositivo);
+#endif
+}
+
+// Qt's serial port counts a lock as left behind when it lacks Qt's own
+// program-name line, or was written on another computer, or holds a binary
+// process id, and replaces it: it would then open a port that another
+// program holds, and remove that program's lock on its way out. The lock is
+// read here first: one whose program runs, or that another computer wrote,
+// is left alone and the port unopened; one left behind is removed.
+void respetarBloqueo(const QString &dispositivo)
+{
+#ifdef Q_OS_UNIX
+    const QString archivo = archivoDeBloqueo(dispositivo);
+    const DuenoBloqueo dueno = leerBloqueo(archivo);
+    switch (dueno.estado) {
+    case DuenoBloqueo::Estado::Vivo:
+    case DuenoBloqueo::Estado::OtroEquipo: {
+        const QString donde = dueno.equipo.isEmpty() ? QString() : QStringLiteral(" del equipo ") + dueno.equipo;
+        ErrorPuerto error(dispositivo, QSerialPort::PermissionError,
+                          QStringLiteral("lo tiene el proceso %1%2 (%3)").arg(dueno.pid).arg(donde, archivo));
+        error.bloqueoAjeno = archivo;
+        error.dueno = dueno;
+        throw error;
+    }
+    case DuenoBloqueo::Estado::Muerto: {
+        QFile bloqueo(archivo);
+        if (bloqueo.remove())
+            return;
+        ErrorPuerto error(dispositivo, QSerialPort::PermissionError, bloqueo.errorString());
+        error.bloqueoAbandonado = archivo;
+        throw error;
+    }
+    case DuenoBloqueo::Estado::Libre:
+    case DuenoBloqueo::Estado::Ilegible: return; // the serial port decides
+    }
 #else
     Q_UNUSED(dispositivo);
 #endif
@@ -105,6 +130,7 @@ TransporteSerie::TransporteSerie(QObject *parent)
 void TransporteSerie::abrir(const QString &dispositivo, qint64 bufferLectura)
 {
     comprobarQueEsUnPuerto(dispositivo);
+    respetarBloqueo(dispositivo);
     nombre = dispositivo;
     puerto.setPortName(dispositivo);
     puerto.setReadBufferSize(bufferLectura);

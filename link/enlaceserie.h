@@ -5,6 +5,7 @@
 #include "../game/errorejecucion.h"
 #include "ajusteslinea.h"
 #include "transporte.h"
+#include "bloqueo.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -25,7 +26,7 @@ QString dispositivoDelPuerto(int puerto);
 // (/var/lock on Linux), NAME being the device's path without /dev/ and with
 // '/' as '_'. Empty where no folder can hold it.
 QString archivoDeBloqueo(const QString &dispositivo);
-// The lock file names, on its first line, a process that no longer runs.
+// The lock file names a process of this computer that no longer runs.
 bool bloqueoAbandonado(const QString &archivo);
 
 // Opening the port failed: which device, and the system's reason or the
@@ -41,6 +42,10 @@ public:
     // A lock file left by a program that no longer runs, which this user
     // may not remove; empty otherwise.
     QString bloqueoAbandonado;
+    // The lock file of a program that holds the port, here or (as the lock
+    // says) on another computer, and who that is; empty otherwise.
+    QString bloqueoAjeno;
+    DuenoBloqueo dueno;
 };
 
 // The link failed while the game ran: the cable or the connection to the

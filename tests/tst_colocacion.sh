@@ -44,6 +44,8 @@ area_x=0,32,1366,736; pantalla=1366x768
 caso "a top panel of 32 pixels: its work area" "+0+32 +576+268"
 area_x=72,0,1848,1080; pantalla=1920x1080
 caso "a side panel: its work area, side by side" "+72+0 +862+0"
+area_x=0,24,1280,1000; pantalla=1280x1024
+caso "1280 x 1024 with a panel of 24 pixels: just tall enough for both" "+0+24 +0+524"
 area_x=; pantalla=
 caso "no screen size at all: taken as 1024 x 768" "+0+0 +234+268"
 

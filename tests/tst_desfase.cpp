@@ -174,33 +174,50 @@ private slots:
     }
 
     // Noise read together with a roll (a NUL or 0xFF as a cable is plugged
-    // in) leaves the roll whole: in the turn order and in play.
+    // in, a DEL), or stray text (a relay that puts "x" before a roll, "x"
+    // then the roll read together after a box was open), leaves the roll
+    // whole: in the turn order and in play.
     void ruidoJuntoALaTirada_data()
     {
         QTest::addColumn<QByteArray>("antes");
+        QTest::addColumn<QByteArray>("entre"); // between the roll's blank and its digit
         QTest::addColumn<QByteArray>("despues");
-        QTest::newRow("NUL before") << QByteArray(1, '\0') << QByteArray();
-        QTest::newRow("0xFF before") << QByteArray(1, '\xff') << QByteArray();
-        QTest::newRow("0xFF after") << QByteArray() << QByteArray(1, '\xff');
-        QTest::newRow("NUL on both sides") << QByteArray(2, '\0') << QByteArray(1, '\0');
+        const QByteArray nada;
+        const QByteArray del(1, '\x7f');
+        QTest::newRow("NUL before") << QByteArray(1, '\0') << nada << nada;
+        QTest::newRow("0xFF before") << QByteArray(1, '\xff') << nada << nada;
+        QTest::newRow("0xFF after") << nada << nada << QByteArray(1, '\xff');
+        QTest::newRow("NUL on both sides") << QByteArray(2, '\0') << nada << QByteArray(1, '\0');
+        QTest::newRow("DEL before") << del << nada << nada;
+        QTest::newRow("DEL after") << nada << nada << del;
+        QTest::newRow("DEL between the blank and the digit") << nada << del << nada;
+        QTest::newRow("x before") << QByteArray("x") << nada << nada;
+        QTest::newRow("x after") << nada << nada << QByteArray("x");
+        QTest::newRow("a sign before") << QByteArray("-") << nada << nada;
+        QTest::newRow("a point before") << QByteArray(".") << nada << nada;
+        QTest::newRow("a digit before") << QByteArray("7") << nada << nada;
+        QTest::newRow("stray text on both sides") << QByteArray("&H") << nada << QByteArray("?-");
     }
 
     void ruidoJuntoALaTirada()
     {
         QFETCH(QByteArray, antes);
+        QFETCH(QByteArray, entre);
         QFETCH(QByteArray, despues);
         Mesa mesa(1, 2);
         Lado &a = mesa.a;
         Lado &b = mesa.b;
+        const auto conRuido
+            = [&](const QByteArray &tirada) { return antes + tirada.left(1) + entre + tirada.mid(1) + despues; };
         QVERIFY(pulsar(mesa, a, a->cmdturno, 2));
         QVERIFY(llevar(mesa, a));
         QVERIFY(pulsar(mesa, b, b->cmdturno, 5));
-        QVERIFY(entregar(mesa, a, antes + enviadoPor(mesa, b) + despues, Mesa::todo));
+        QVERIFY(entregar(mesa, a, conRuido(enviadoPor(mesa, b)), Mesa::todo));
         comprobarDecididoEnEspejo(mesa);
         QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
 
         QVERIFY(pulsar(mesa, b, b->cmdTirar1, 2));
-        QVERIFY(entregar(mesa, a, antes + enviadoPor(mesa, b) + despues, Mesa::todo));
+        QVERIFY(entregar(mesa, a, conRuido(enviadoPor(mesa, b)), Mesa::todo));
         QCOMPARE(a->lblRecibe->text(), QStringLiteral(" 2"));
         QVERIFY(a->Timer2.Enabled());
         QVERIFY(mesa.caminar(b, a));
@@ -238,6 +255,56 @@ private slots:
         QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
         QVERIFY(llevar(mesa, a));
         comprobarDecididoEnEspejo(mesa);
+    }
+
+    // B's token wins, and B's player starts a new game and presses "Turno"
+    // before A has walked that winning move: B's roll for the new turn
+    // order ends the walk on A at once, A's win boxes open, and the roll
+    // stands as B's first of the new turn order. Both sides then agree on
+    // who starts and play on.
+    void laTiradaQueTerminaLaVictoriaDelOtro()
+    {
+        Mesa mesa(1, 2, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok});
+        Lado &a = mesa.a;
+        Lado &b = mesa.b;
+        QVERIFY(pulsar(mesa, a, a->cmdturno, 2));
+        QVERIFY(llevar(mesa, a));
+        QVERIFY(pulsar(mesa, b, b->cmdturno, 5));
+        QVERIFY(llevar(mesa, b));
+        comprobarDecididoEnEspejo(mesa);
+        a->posFicha2 = 98; // where the test puts B's token, on both sides
+        b->posFicha1 = 98;
+
+        QVERIFY(pulsar(mesa, b, b->cmdTirar1, 2));
+        QVERIFY(llevar(mesa, b));
+        QVERIFY(a->Timer2.Enabled());
+        for (int tick = 0; tick < maximoTicks && b->Timer1.Enabled(); ++tick)
+            b->Timer1.disparar();
+        QCOMPARE(b->juegoIniciado, Entero16(0)); // B won and began a new game
+        QVERIFY(pulsar(mesa, b, b->cmdturno, 6));
+        QVERIFY(llevar(mesa, b));
+
+        QVERIFY(!a->Timer2.Enabled());
+        QStringList textos;
+        for (const CajaVista &caja : std::as_const(mesa.cajas.vistas))
+            textos << caja.texto;
+        QCOMPARE(
+            textos,
+            (QStringList{"Ganaste Ficha 1", "quieres volver a jugar", "Ganaste Ficha 2", "quieres volver a jugar"}));
+        QCOMPARE(a->juegoIniciado, Entero16(0));
+        QCOMPARE(a->estadoTurno, turnoUnaTirada);
+        QCOMPARE(a->lblRecibe->text(), QStringLiteral(" 6"));
+        QCOMPARE(tableroPropio(a), tableroDelOtro(b));
+
+        QVERIFY(pulsar(mesa, a, a->cmdturno, 3));
+        QCOMPARE(a->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+        QVERIFY(llevar(mesa, a));
+        comprobarDecididoEnEspejo(mesa);
+        QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha1"));
+        jugarMovimiento(mesa);
+        QCOMPARE(tableroPropio(a), tableroDelOtro(b));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(b.codigoFin, -1);
     }
 
     // A roll ends token 2's winning walk at once, so the win's boxes open

@@ -289,6 +289,100 @@ private slots:
         QVERIFY(QFile::exists(bloqueo));
     }
 
+    // A lock file in each form that programs write, naming a process of
+    // this test that runs, one that has ended, or a computer of its own. A
+    // running holder keeps its lock and its port: the game names it and does
+    // not open the port. One that has ended loses its lock to the game. A
+    // lock from another computer cannot be checked and is left alone.
+    void unBloqueoSeRespetaMientrasSuProgramaFunciona_data()
+    {
+        QTest::addColumn<QString>("forma");
+        QTest::addColumn<QString>("dueno"); // "vivo", "muerto" or "otro equipo"
+        for (const char *forma : {"ten ASCII digits", "binary", "digits and a name line", "digits, name and host"})
+            for (const char *dueno : {"vivo", "muerto"})
+                QTest::addRow("%s, %s", forma, dueno) << QString::fromLatin1(forma) << QString::fromLatin1(dueno);
+        QTest::newRow("written on another computer") << "digits, name and host"
+                                                     << "otro equipo";
+    }
+
+    void unBloqueoSeRespetaMientrasSuProgramaFunciona()
+    {
+        QFETCH(QString, forma);
+        QFETCH(QString, dueno);
+        Pseudoterminal pty;
+        const QString dispositivo = pty.dispositivo();
+        const QString bloqueo = archivoDeBloqueo(dispositivo);
+        QVERIFY(!bloqueo.isEmpty());
+        if (bloqueoAbandonado(bloqueo))
+            QFile::remove(bloqueo); // left by an earlier program on a device of the same name
+        auto alFinal = qScopeGuard([&] { QFile::remove(bloqueo); });
+
+        QProcess otroPrograma; // the holder, while it runs
+        auto alFinalOtro = qScopeGuard([&] {
+            otroPrograma.kill();
+            otroPrograma.waitForFinished(2000);
+        });
+        otroPrograma.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+        QVERIFY(otroPrograma.waitForStarted(5000));
+        const bool vivo = dueno != QLatin1String("muerto");
+        const qint64 pid = vivo ? otroPrograma.processId() : qint64(pidTerminado());
+        const QString equipo
+            = dueno == QLatin1String("otro equipo") ? QStringLiteral("otro-equipo") : QSysInfo::machineHostName();
+
+        QByteArray contenido;
+        if (forma == QLatin1String("binary")) {
+            const qint32 binario = qint32(pid); // the process id as the machine holds it
+            contenido = QByteArray(reinterpret_cast<const char *>(&binario), sizeof binario);
+        } else if (forma == QLatin1String("ten ASCII digits"))
+            contenido = QStringLiteral("%1\n").arg(pid, 10).toLatin1();
+        else if (forma == QLatin1String("digits and a name line"))
+            contenido = QStringLiteral("%1\nsleep\n").arg(pid).toLatin1();
+        else
+            contenido = QStringLiteral("%1\nsleep\n%2\n").arg(pid).arg(equipo).toLatin1();
+        {
+            QFile archivo(bloqueo);
+            QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+            archivo.write(contenido);
+        }
+        const LineaPty lineaAntes = pty.linea();
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        auto lado = std::make_unique<Lado>(dispositivo);
+        QFile archivo(bloqueo);
+        if (!vivo) {
+            // Replaced by the game's own lock, and removed as the game ends.
+            QCOMPARE((*lado).codigoFin, -1);
+            QVERIFY((*lado)->Comm1.PortOpen());
+            QVERIFY(archivo.open(QIODevice::ReadOnly));
+            QCOMPARE(archivo.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
+            archivo.close();
+            lado.reset();
+            QVERIFY(!QFile::exists(bloqueo));
+            return;
+        }
+        QCOMPARE((*lado).codigoFin, 1);
+        QVERIFY(!(*lado)->Comm1.PortOpen());
+        QCOMPARE(jugador.vistas.size(), 1);
+        const QString texto = jugador.vistas[0].texto;
+        QVERIFY2(
+            texto.startsWith(
+                QStringLiteral("No se pudo abrir el puerto serie %1: otro programa lo está usando (").arg(dispositivo)),
+            qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("sleep, PID %1").arg(pid)), qPrintable(texto));
+        QVERIFY2(texto.contains(bloqueo), qPrintable(texto));
+        if (dueno == QLatin1String("otro equipo"))
+            QVERIFY2(texto.contains(QStringLiteral("del equipo otro-equipo")), qPrintable(texto));
+        else
+            QVERIFY2(texto.contains(QStringLiteral("Cierre ese programa y vuelva a abrir el juego.")),
+                     qPrintable(texto));
+        QVERIFY(texto.endsWith(QStringLiteral("La partida no puede empezar.")));
+        // Neither the lock nor the line was touched.
+        lado.reset();
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        QCOMPARE(archivo.readAll(), contenido);
+        QVERIFY(pty.linea() == lineaAntes);
+    }
+
     // A device that cannot be the cable: the set-up reports it, naming the
     // device, why, and how to choose another; the program ends with status 1
     // before any game starts.

@@ -14,29 +14,53 @@ class PruebaRecepcion : public QObject
     Q_OBJECT
 
 private slots:
-    // Rolls read together, or with line noise, are split into the rolls
-    // sent; anything else is read as one number.
+    // Rolls read together, or with line noise or stray text, are split into
+    // the rolls sent; anything else is read as one number.
     void tiradasJuntas_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QStringList>("tiradas");
         const QString nul(QChar(0));
         const QString ff(QChar(0xff));
+        const QString del(QChar(0x7f));
         QTest::newRow("two rolls") << " 6 2" << QStringList{" 6", " 2"};
         QTest::newRow("three, other blanks") << "\t1\n 5 3" << QStringList{"\t1", "\n 5", " 3"};
         QTest::newRow("one roll alone") << " 5" << QStringList{};
         QTest::newRow("a number that is no roll") << " 34" << QStringList{};
-        QTest::newRow("a 7 among rolls") << " 3 7" << QStringList{};
-        QTest::newRow("a 0 among rolls") << " 3 0" << QStringList{};
-        QTest::newRow("no blank before a digit") << " 34 5" << QStringList{};
-        QTest::newRow("a letter") << "x 6" << QStringList{};
-        QTest::newRow("a sign") << " -3 4" << QStringList{};
-        QTest::newRow("trailing blank") << " 6 " << QStringList{};
+        QTest::newRow("a 7 among rolls") << " 3 7" << QStringList{" 3"};
+        QTest::newRow("a 0 among rolls") << " 3 0" << QStringList{" 3"};
+        QTest::newRow("no blank before a digit") << " 34 5" << QStringList{" 5"};
+        QTest::newRow("a letter") << "x 6" << QStringList{" 6"};
+        QTest::newRow("a sign") << " -3 4" << QStringList{" 4"};
+        QTest::newRow("trailing blank") << " 6 " << QStringList{" 6"};
         QTest::newRow("NUL before a roll") << nul + " 6" << QStringList{" 6"};
         QTest::newRow("0xFF between rolls") << " 6" + ff + " 2" << QStringList{" 6", " 2"};
         QTest::newRow("noise between blank and digit") << " " + nul + "4" << QStringList{" 4"};
         QTest::newRow("noise alone") << nul + ff << QStringList{};
         QTest::newRow("noise and a number that is no roll") << nul + " 34" << QStringList{};
+        QTest::newRow("DEL before a roll") << del + " 6" << QStringList{" 6"};
+        QTest::newRow("DEL after a roll") << " 6" + del << QStringList{" 6"};
+        QTest::newRow("DEL between blank and digit") << " " + del + "6" << QStringList{" 6"};
+        QTest::newRow("DEL among the blanks") << "\t" + del + " 1 2" << QStringList{"\t 1", " 2"};
+
+        // Characters that belong to no roll, from a relay or a faulty line,
+        // are left out; the rolls next to them are taken.
+        QTest::newRow("a letter, then a roll") << "x 2" << QStringList{" 2"};
+        QTest::newRow("a roll, then a letter") << " 2x" << QStringList{" 2"};
+        QTest::newRow("a sign before the blank") << "- 2" << QStringList{" 2"};
+        QTest::newRow("a point before the blank") << ". 2" << QStringList{" 2"};
+        QTest::newRow("a digit before the blank") << "7 2" << QStringList{" 2"};
+        QTest::newRow("a prefix before the blanks") << "&H 2 3" << QStringList{" 2", " 3"};
+        QTest::newRow("stray text between rolls") << " 6x-. 2" << QStringList{" 6", " 2"};
+        QTest::newRow("stray text and noise") << "x" + nul + " 5" + ff + "?" << QStringList{" 5"};
+        QTest::newRow("a number that is no roll, then a roll") << " 27 3" << QStringList{" 3"};
+        // Where they touch the digit, no roll can be told apart: the text is
+        // read as one number.
+        QTest::newRow("a digit touching") << " 27" << QStringList{};
+        QTest::newRow("a point touching") << " 2.5" << QStringList{};
+        QTest::newRow("an exponent touching") << "x 2e1" << QStringList{};
+        QTest::newRow("no blank before the digit") << "x2" << QStringList{};
+        QTest::newRow("stray text alone") << "x -" << QStringList{};
     }
 
     void tiradasJuntas()

@@ -465,9 +465,13 @@ void frmSerpientes::informarError(const std::exception &error)
         QStringList puertos;
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             puertos << info.systemLocation();
-        texto = errorPuerto->bloqueoAbandonado.isEmpty()
-            ? mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos)
-            : mensajeBloqueoAbandonado(errorPuerto->dispositivo, errorPuerto->bloqueoAbandonado);
+        if (!errorPuerto->bloqueoAjeno.isEmpty())
+            texto
+                = mensajePuertoAjeno(errorPuerto->dispositivo, errorPuerto->bloqueoAjeno, errorPuerto->dueno, puertos);
+        else if (!errorPuerto->bloqueoAbandonado.isEmpty())
+            texto = mensajeBloqueoAbandonado(errorPuerto->dispositivo, errorPuerto->bloqueoAbandonado);
+        else
+            texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
     } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
         texto = perdido->porRed ? mensajeFalloConexion(perdido->otroExtremo) : mensajeFalloEnlace(perdido->otroExtremo);
     } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {

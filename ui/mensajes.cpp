@@ -2,6 +2,7 @@
 
 #include "mensajes.h"
 
+#include "../link/bloqueo.h"
 #include "../link/enlacered.h"
 
 namespace {
@@ -68,6 +69,39 @@ QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &arch
                "y vuelva a abrir el juego.\n"
                "La partida no puede empezar.")
         .arg(dispositivo, archivo);
+}
+
+QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
+                           const QStringList &puertosExistentes)
+{
+    const QString programa = dueno.programa.isEmpty() ? QStringLiteral("el proceso %1").arg(dueno.pid)
+                                                      : QStringLiteral("%1, PID %2").arg(dueno.programa).arg(dueno.pid);
+    QString texto;
+    if (dueno.equipo.isEmpty())
+        texto = QStringLiteral(
+                    "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2, según su archivo de "
+                    "bloqueo %3).\n\n"
+                    "Cierre ese programa y vuelva a abrir el juego. No borre el archivo de bloqueo mientras ese "
+                    "programa funcione.\n")
+                    .arg(dispositivo, programa, archivo);
+    else
+        texto = QStringLiteral(
+                    "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2, del equipo %3, según su "
+                    "archivo de bloqueo %4). Desde este equipo no se puede saber si ese programa sigue "
+                    "funcionando.\n\n"
+                    "Cierre ese programa en el equipo %3 y vuelva a abrir el juego. Si ya no funciona, borre el "
+                    "archivo de bloqueo como administrador:\n"
+                    "sudo rm %4\n")
+                    .arg(dispositivo, programa, dueno.equipo, archivo);
+    if (puertosExistentes.isEmpty())
+        texto += QStringLiteral("Este equipo no tiene ningún puerto serie a la vista.\n");
+    else
+        texto
+            += QStringLiteral("Puertos serie de este equipo: %1.\n").arg(puertosExistentes.join(QStringLiteral(", ")));
+    texto += QStringLiteral(
+        "Indique el puerto del cable con --port, por ejemplo: serpientes --port /dev/ttyUSB0\n"
+        "La partida no puede empezar.");
+    return texto;
 }
 
 QString mensajeFalloEnlace(const QString &dispositivo)

@@ -8,6 +8,7 @@
 
 class ErrorRed;
 struct SucesoEnlace;
+struct DuenoBloqueo;
 
 // The texts of the window's message boxes that are not fixed by the game.
 
@@ -19,6 +20,11 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
 // The port's lock file was left by a program that no longer runs, and this
 // user may not remove it: which file, and how to remove it.
 QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo);
+
+// The port's lock file names a program that holds it, on this computer or
+// on another: who, and what to do.
+QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
+                           const QStringList &puertosExistentes);
 
 // The link failed while the game ran.
 QString mensajeFalloEnlace(const QString &dispositivo);
