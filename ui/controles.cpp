@@ -13,8 +13,8 @@ BotonComando::BotonComando(const QString &caption, int left, int top, int width,
     : QPushButton(caption, parent)
     , left(left)
     , top(top)
-    , width(width)
-    , height(height)
+    , ancho(width)
+    , alto(height)
 {
     setAutoDefault(false);
     setDefault(false);
@@ -35,7 +35,7 @@ void BotonComando::setTop(int twips)
 
 void BotonComando::reubicar()
 {
-    setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width), pixelesDeTwips(height));
+    setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(ancho), pixelesDeTwips(alto));
 }
 
 Temporizador::Temporizador(int intervaloMs, bool relojManual, QObject *parent)

@@ -29,8 +29,8 @@ private:
 
     int left;
     int top;
-    int width;
-    int height;
+    int ancho; // twips
+    int alto;
 };
 
 // An interval timer that is on or off. Turning it on starts a fresh
