@@ -124,6 +124,7 @@ void frmSerpientes::Form_Load()
     cmdFicha2->setTop(ficha2InicioArriba);
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
+    confirmacion.termino();
     cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     enfocarBotonOfrecido();
@@ -145,12 +146,18 @@ void frmSerpientes::configurarPuerto()
 
 void frmSerpientes::mnuJuego_Nuevo_Click()
 {
+    // Asked first while a game is under way; the program may have ended
+    // while the question was open.
+    if (!confirmacion.permitirNuevo(this) || haTerminado)
+        return;
     nuevo = 1;
     Form_Load();
 }
 
 void frmSerpientes::mnuJuego_Salir_Click()
 {
+    if (!confirmacion.permitirSalida(this) || haTerminado)
+        return;
     terminar(0);
     throw FinDelPrograma{};
 }
@@ -249,6 +256,7 @@ void frmSerpientes::recibir(const QString &texto)
 // this side has rolled replaces the first: the other side started anew.
 void frmSerpientes::tomarTiradaAjena(Entero16 tirada)
 {
+    confirmacion.empezo();
     tiradaAjenaDelIntento = tirada;
     if (tiradaPropiaDelIntento)
         DecidirTurno();
@@ -258,6 +266,7 @@ void frmSerpientes::tomarTiradaAjena(Entero16 tirada)
 
 void frmSerpientes::cmdturno_Click()
 {
+    confirmacion.empezo();
     cmdturno->setEnabled(false);
     TirarDado();
     tiradaPropiaDelIntento = true;
@@ -388,6 +397,8 @@ void frmSerpientes::aterrizar(Ficha ficha)
 void frmSerpientes::anunciarVictoria(Ficha ficha)
 {
     ficha.timer.setEnabled(false);
+    // The game is over: from here on nothing is lost by leaving.
+    confirmacion.termino();
     MsgBox(QString::fromUtf8(ficha.mensajeGanador), QMessageBox::Ok, QMessageBox::NoIcon, tituloAplicacion());
     const auto respuesta = MsgBox(QStringLiteral("quieres volver a jugar"), QMessageBox::Ok | QMessageBox::Cancel,
                                   QMessageBox::NoIcon, tituloAplicacion());
@@ -488,8 +499,22 @@ void frmSerpientes::terminar(int codigoSalida)
         QCoreApplication::exit(codigoSalida);
 }
 
+void frmSerpientes::cerrarSinPreguntar()
+{
+    cerrarSinConfirmar = true;
+    close();
+}
+
 void frmSerpientes::closeEvent(QCloseEvent *evento)
 {
+    // Closing the window during a game is leaving it: asked as "&Salir"
+    // asks, in turn with the window's other events. A signal to end, or an
+    // end already under way, never asks.
+    if (!haTerminado && !informandoError && !cerrarSinConfirmar && confirmacion.partidaEnCurso()) {
+        evento->ignore();
+        eventos.atender([this] { mnuJuego_Salir_Click(); });
+        return;
+    }
     // Closed while an error is reported (the window closed from outside,
     // a signal to end): the program still ends as failed.
     terminar(informandoError ? 1 : 0);

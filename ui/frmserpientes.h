@@ -5,6 +5,7 @@
 #include "../game/dado.h"
 #include "../game/estadojuego.h"
 #include "../link/enlaceserie.h"
+#include "confirmacion.h"
 #include "controles.h"
 #include "despachador.h"
 
@@ -61,6 +62,9 @@ public:
     // Cancel): with which exit status.
     bool terminado() const { return haTerminado; }
     int codigoSalida() const { return codigo; }
+    // Ends the program as closing the window does, but never asks the
+    // player first: a signal to end it (SIGTERM, SIGINT, SIGHUP).
+    void cerrarSinPreguntar();
     // How the program ends; by default it leaves the event loop. Tests
     // replace it so that the test process goes on.
     std::function<void(int)> alTerminar;
@@ -162,7 +166,9 @@ private:
     Entero16 tiradaAjenaDelIntento = 0;
     bool mostrada = false;
     bool haTerminado = false;
-    bool informandoError = false; // an error's report is open, and the program ends with status 1
+    bool informandoError = false;    // an error's report is open, and the program ends with status 1
+    bool cerrarSinConfirmar = false; // the window is closed by a signal to end
+    ConfirmacionPartida confirmacion;
     int codigo = 0;
 };
 
