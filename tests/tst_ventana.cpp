@@ -6,15 +6,20 @@
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
 #include "ui/confirmacion.h"
+#include "ui/fichas.h"
 #include "ui/imagentablero.h"
 #include "ui/traduccion.h"
 
 #include <QMenuBar>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTranslator>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,6 +41,38 @@ QStringList estadoVisible(const frmSerpientes &w)
             QStringLiteral("timers %1 %2").arg(w.Timer1.Enabled()).arg(w.Timer2.Enabled()),
             QStringLiteral("squares %1 %2").arg(w.posFicha1).arg(w.posFicha2),
             QStringLiteral("turn %1 game %2 new %3").arg(w.estadoTurno).arg(w.juegoIniciado).arg(w.nuevo)};
+}
+
+// The device pixels of `imagen` that have exactly the colour `color`, as one
+// bounding rectangle, and how many of them lie inside `dentro`.
+QRect pixelesDeColor(const QImage &imagen, QColor color)
+{
+    QRect caja;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            if (imagen.pixel(x, y) == color.rgb())
+                caja |= QRect(x, y, 1, 1);
+    return caja;
+}
+
+int pixelesDeColorEn(const QImage &imagen, QColor color, const QRect &dentro)
+{
+    int cuantos = 0;
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            cuantos += imagen.pixel(x, y) == color.rgb();
+    return cuantos;
+}
+
+// WCAG's contrast ratio between two colours: 4.5 or more reads well.
+double contraste(QColor una, QColor otra)
+{
+    auto luminancia = [](QColor c) {
+        auto lineal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+    };
+    const double a = luminancia(una), b = luminancia(otra);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 } // namespace
@@ -290,6 +327,97 @@ private slots:
             // part to the number and to the ends of snakes and ladders.
             const QRectF cuartoSuperiorDerecho(celda.center().x(), celda.top(), celda.width() / 2, celda.height() / 2);
             QVERIFY2(cuartoSuperiorDerecho.contains(esquina), qPrintable(QStringLiteral("square %1").arg(n)));
+        }
+    }
+
+    // Both tokens on one square stand side by side, each wholly inside the
+    // square's cell and neither covering the other, on every square, at
+    // both densities and under a light and a dark desktop palette: seen in
+    // the window as drawn, by the tokens' own colours. A token alone stands
+    // on its spot, and Left and Top read back the square's place.
+    void dosFichasEnUnaCasilla_data()
+    {
+        QTest::addColumn<qreal>("densidad");
+        QTest::addColumn<bool>("oscuro");
+        QTest::newRow("96 dpi, light") << 1.0 << false;
+        QTest::newRow("192 dpi, light") << 2.0 << false;
+        QTest::newRow("96 dpi, dark") << 1.0 << true;
+        QTest::newRow("192 dpi, dark") << 2.0 << true;
+    }
+
+    void dosFichasEnUnaCasilla()
+    {
+        QFETCH(qreal, densidad);
+        QFETCH(bool, oscuro);
+        const QPalette paletaPrevia = QApplication::palette();
+        const auto restaurar = qScopeGuard([&] { QApplication::setPalette(paletaPrevia); });
+        if (oscuro)
+            QApplication::setPalette(QPalette(QColor(45, 45, 48), QColor(30, 30, 30)));
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        const QColor propia = colorFichaPropia(), ajena = colorFichaAjena();
+        QVERIFY(propia != ajena);
+        for (BotonFicha *ficha : {w.cmdFicha1, w.cmdFicha2})
+            QVERIFY2(contraste(ficha->colorRelleno(), ficha->colorLetra()) >= 4.5, qPrintable(ficha->text()));
+        QCOMPARE(w.cmdFicha1->colorRelleno(), propia);
+        QCOMPARE(w.cmdFicha2->colorRelleno(), ajena);
+
+        for (int n = 1; n <= 100; ++n) {
+            for (BotonFicha *ficha : {w.cmdFicha1, w.cmdFicha2}) {
+                ficha->setLeft(w.coordX(n));
+                ficha->setTop(w.coordY(n));
+                QCOMPARE(ficha->Left(), int(w.coordX(n)));
+                QCOMPARE(ficha->Top(), int(w.coordY(n)));
+            }
+            // The cell and a token's size around it, where a token out of
+            // place would show.
+            QRectF celda = celdaCasilla(n).translated(w.Image->pos());
+            const QRect zona = celda.toAlignedRect().adjusted(-25, -25, 25, 25);
+            QImage vista(zona.size() * densidad, QImage::Format_ARGB32);
+            vista.setDevicePixelRatio(densidad);
+            {
+                QPainter pintor(&vista);
+                w.cliente->render(&pintor, QPoint(), QRegion(zona));
+            }
+            celda.translate(-zona.topLeft());
+            // The cell's device pixels inside its grid lines.
+            const QRect dentro(
+                QPoint(int(std::ceil((celda.left() + 0.5) * densidad)), int(std::ceil((celda.top() + 0.5) * densidad))),
+                QPoint(int(std::floor((celda.right() - 0.5) * densidad)) - 1,
+                       int(std::floor((celda.bottom() - 0.5) * densidad)) - 1));
+            const QRect una = pixelesDeColor(vista, propia);
+            const QRect otra = pixelesDeColor(vista, ajena);
+            const QString donde = QStringLiteral(
+                                      "square %1: cell %2,%3 to %4,%5; token 1 %6,%7 to %8,%9; token 2 "
+                                      "%10,%11 to %12,%13")
+                                      .arg(n)
+                                      .arg(dentro.left())
+                                      .arg(dentro.top())
+                                      .arg(dentro.right())
+                                      .arg(dentro.bottom())
+                                      .arg(una.left())
+                                      .arg(una.top())
+                                      .arg(una.right())
+                                      .arg(una.bottom())
+                                      .arg(otra.left())
+                                      .arg(otra.top())
+                                      .arg(otra.right())
+                                      .arg(otra.bottom());
+            // Each token shows nearly whole (all but its border), inside the
+            // cell, apart from the other, with its white digit on it.
+            for (const QRect &ficha : {una, otra}) {
+                QVERIFY2(ficha.width() >= 14 * densidad && ficha.height() >= 22 * densidad, qPrintable(donde));
+                QVERIFY2(dentro.contains(ficha), qPrintable(donde));
+                QVERIFY2(pixelesDeColorEn(vista, Qt::white, ficha) > 0, qPrintable(donde));
+            }
+            QVERIFY2(!una.intersects(otra), qPrintable(donde));
+
+            // Token 2 goes back beside the board: token 1 stands alone, on
+            // its spot again.
+            w.cmdFicha2->setLeft(8400);
+            w.cmdFicha2->setTop(6100);
+            QCOMPARE(QPointF(w.cmdFicha1->pos() - w.Image->pos()), esquinaFicha(n));
         }
     }
 

@@ -8,6 +8,7 @@
 #include "confirmacion.h"
 #include "controles.h"
 #include "despachador.h"
+#include "fichas.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -71,8 +72,8 @@ public:
 
     // The controls, under their names.
     BotonComando *cmdturno;
-    BotonComando *cmdFicha2;
-    BotonComando *cmdFicha1;
+    BotonFicha *cmdFicha2;
+    BotonFicha *cmdFicha1;
     QStatusBar *StatusBar1;
     BotonComando *cmdTirar1;
     QLabel *Label2;

@@ -7,6 +7,7 @@
 #include "frmserpientes.h"
 
 #include "accesibilidad.h"
+#include "fichas.h"
 #include "imagentablero.h"
 
 #include <QAction>
@@ -103,8 +104,9 @@ void frmSerpientes::crearControles()
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setFocusPolicy(Qt::TabFocus);
     colocar(StatusBar1, 0, altoCliente - altoBarraEstado, anchoCliente, altoBarraEstado);
-    cmdFicha1 = new BotonComando(QStringLiteral("1"), 8880, 5520, 255, 375, cliente);
-    cmdFicha2 = new BotonComando(QStringLiteral("2"), 8880, 6360, 255, 375, cliente);
+    cmdFicha1 = new BotonFicha(QStringLiteral("1"), 8880, 5520, 255, 375, colorFichaPropia(), cliente);
+    cmdFicha2 = new BotonFicha(QStringLiteral("2"), 8880, 6360, 255, 375, colorFichaAjena(), cliente);
+    BotonFicha::emparejar(cmdFicha1, cmdFicha2);
     cmdturno = new BotonComando(QStringLiteral("Turno"), 8880, 1800, 855, 495, cliente);
 
     // Enter plays as Space does on the two buttons of the game, which take
