@@ -232,8 +232,11 @@ private slots:
         QCOMPARE(w.mnuJuego_Salir->text(), QStringLiteral("&Salir"));
         QCOMPARE(w.mnu_Ayuda_Acercade->text(), QStringLiteral("A cerca de..."));
         QCOMPARE(w.mnu_Ayuda_Instrucciones->text(), QStringLiteral("Instrucciones"));
-        for (QAction *item : {w.mnuJuego_Nuevo, w.mnuJuego_Salir, w.mnu_Ayuda_Acercade, w.mnu_Ayuda_Instrucciones})
-            QVERIFY(item->shortcut().isEmpty());
+        // The desktop's usual keys beside the access keys.
+        QCOMPARE(w.mnuJuego_Nuevo->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(w.mnuJuego_Salir->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(w.mnu_Ayuda_Instrucciones->shortcut(), QKeySequence(QStringLiteral("F1")));
+        QVERIFY(w.mnu_Ayuda_Acercade->shortcut().isEmpty());
     }
 
     void ordenDeDibujoYDeTabulacion()
@@ -277,6 +280,59 @@ private slots:
             QCOMPARE(w.Image->geometry(), imagen);
             QCOMPARE(w.cmdturno->geometry(), turno);
         }
+    }
+
+    // The keys reach their menu items from the window: F1 opens the
+    // instructions, Ctrl+N starts a new game (asking first during one),
+    // Ctrl+Q ends the program.
+    void atajosDeTeclado()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        {
+            RespondedorCajas jugador({QMessageBox::Ok});
+            QTest::keyClick(&w, Qt::Key_F1);
+            QCOMPARE(jugador.vistas.size(), 1);
+            QCOMPARE(jugador.vistas[0].titulo, QStringLiteral("INSTRUCCIONES"));
+        }
+        w.activateWindow(); // as the desktop does once the box is gone
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(tirar(lado, pty, w.cmdturno, 3));
+        {
+            RespondedorCajas jugador({QMessageBox::Ok});
+            QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+            QCOMPARE(jugador.vistas.size(), 1);
+            QCOMPARE(jugador.vistas[0].texto, preguntaNuevo());
+        }
+        QCOMPARE(w.nuevo, Entero16(1));
+        QVERIFY(w.cmdturno->isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        RespondedorCajas jugador;
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(jugador.vistas.size(), 0); // no game under way: nothing to ask
+        QCOMPARE(lado.codigoFin, 0);
+    }
+
+    // The window grows, but never below its client area of 768 x 434
+    // pixels, which holds every button.
+    void noSeAchicaMasQueSuAreaCliente()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize inicial = w.size();
+        QCOMPARE(w.minimumSize().expandedTo(w.minimumSizeHint()), inicial);
+        w.resize(10, 10);
+        QVERIFY(QTest::qWaitFor([&] { return w.size() == inicial; }, 2000));
+        QCOMPARE(w.cliente->size(), QSize(768, 434));
+        QVERIFY(w.cliente->rect().contains(w.cmdTirar1->geometry()));
+        w.resize(inicial + QSize(100, 50));
+        QVERIFY(QTest::qWaitFor([&] { return w.cliente->size() == QSize(868, 484); }, 2000));
     }
 
     // A token stands wholly inside its square's cell, clear of the grid

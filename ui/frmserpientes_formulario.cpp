@@ -82,6 +82,9 @@ void frmSerpientes::crearControles()
 {
     cliente = new QWidget(this);
     setCentralWidget(cliente);
+    // The window may grow, but no smaller than its client area: nothing is
+    // laid out again, so a smaller window would hide the game's buttons.
+    cliente->setMinimumSize(pixelesDeTwips(anchoCliente), pixelesDeTwips(altoCliente));
     // The window's background: the toolkit's colour for dimmed window text,
     // the nearest it has to the text of an inactive caption.
     QPalette fondo = cliente->palette();
@@ -152,6 +155,10 @@ void frmSerpientes::crearMenus()
     mnuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
     mnu_Ayuda_Acercade = mnuAyuda->addAction(QStringLiteral("A cerca de..."));
     mnu_Ayuda_Instrucciones = mnuAyuda->addAction(QStringLiteral("Instrucciones"));
+    // The desktop's usual keys, shown in the menus beside the access keys.
+    mnuJuego_Nuevo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuJuego_Salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnu_Ayuda_Instrucciones->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 bool frmSerpientes::eventFilter(QObject *objeto, QEvent *evento)
