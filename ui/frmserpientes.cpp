@@ -452,9 +452,17 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
                                                   QMessageBox::Icon icono, const QString &titulo)
 {
     QMessageBox caja(icono, titulo.isEmpty() ? tituloAplicacion() : titulo, QString(), botones, this);
-    caja.setTextFormat(Qt::PlainText);
     // Lines come separated by CR LF; the box breaks lines at LF alone.
-    caja.setText(QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QString lineas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // An error names commands and paths, each kept whole on a line of its
+    // own; the game's other texts are shown as they are, blanks included.
+    if (icono == QMessageBox::Critical) {
+        caja.setTextFormat(Qt::RichText);
+        caja.setText(htmlDeMensaje(lineas));
+    } else {
+        caja.setTextFormat(Qt::PlainText);
+        caja.setText(lineas);
+    }
     caja.setProperty("textoOriginal", texto);
     if (botones.testFlag(QMessageBox::Cancel))
         caja.setEscapeButton(QMessageBox::Cancel);

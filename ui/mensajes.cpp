@@ -37,23 +37,33 @@ QString descripcion(QSerialPort::SerialPortError codigo, const QString &razon)
     }
 }
 
+// A command or a path, on a line of its own, which the box never breaks.
+QString lineaAparte(const QString &ordenORuta)
+{
+    return QStringLiteral("  ") + ordenORuta;
+}
+
 } // namespace
 
 QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
                            const QStringList &puertosExistentes)
 {
-    QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).\n\n")
-                        .arg(dispositivo, descripcion(codigo, razon), razon);
-    if (puertosExistentes.isEmpty())
+    QString texto = QStringLiteral("No se pudo abrir el puerto serie: %2 (%3).\n%1\n\n")
+                        .arg(lineaAparte(dispositivo), descripcion(codigo, razon), razon);
+    if (puertosExistentes.isEmpty()) {
         texto += QStringLiteral("Este equipo no tiene ningún puerto serie a la vista.\n");
-    else
-        texto
-            += QStringLiteral("Puertos serie de este equipo: %1.\n").arg(puertosExistentes.join(QStringLiteral(", ")));
-    texto += QStringLiteral("Indique el puerto del cable con --port, por ejemplo: serpientes --port /dev/ttyUSB0\n");
+    } else {
+        texto += QStringLiteral("Puertos serie de este equipo:\n");
+        for (const QString &puerto : puertosExistentes)
+            texto += lineaAparte(puerto) + QLatin1Char('\n');
+    }
+    texto += QStringLiteral("Indique el puerto del cable con --port, por ejemplo:\n%1\n")
+                 .arg(lineaAparte(QStringLiteral("serpientes --port /dev/ttyUSB0")));
     if (codigo == QSerialPort::PermissionError && !esBloqueo(razon))
         texto += QStringLiteral(
-            "Si falta permiso, añada su usuario al grupo dialout "
-            "(sudo usermod -aG dialout $USER) y vuelva a iniciar la sesión.\n");
+                     "Si falta permiso, añada su usuario al grupo dialout "
+                     "y vuelva a iniciar la sesión:\n%1\n")
+                     .arg(lineaAparte(QStringLiteral("sudo usermod -aG dialout $USER")));
     texto += QStringLiteral("La partida no puede empezar.");
     return texto;
 }
@@ -61,26 +71,30 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
 QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo)
 {
     return QStringLiteral(
-               "No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó un programa "
-               "que ya no funciona, y el sistema no deja a este usuario borrarlo.\n\n"
-               "Nadie está usando el puerto. Borre ese archivo como administrador:\n"
-               "sudo rm %2\n"
+               "No se pudo abrir el puerto serie:\n%1\n"
+               "Su archivo de bloqueo lo dejó un programa que ya no funciona, y el sistema no deja a "
+               "este usuario borrarlo:\n%2\n\n"
+               "Nadie está usando el puerto. Borre ese archivo como administrador:\n%3\n"
                "y vuelva a abrir el juego.\n"
                "La partida no puede empezar.")
-        .arg(dispositivo, archivo);
+        .arg(lineaAparte(dispositivo), lineaAparte(archivo), lineaAparte(QStringLiteral("sudo rm ") + archivo));
 }
 
 QString mensajeFalloEnlace(const QString &dispositivo)
 {
     // A device that hangs up reads as end of file, and the system's text is
     // then whatever error an earlier call left behind: it would mislead, so
-    // the report says what a lost device means instead.
+    // the report says what a lost device means instead. A plain serial
+    // cable pulled out is never noticed (the line just goes quiet); what
+    // goes away is a USB adapter, or the far end of a virtual cable when
+    // the other program closes.
     return QStringLiteral(
-               "Se perdió la conexión con el otro equipo por %1 "
+               "Se perdió la conexión con el otro equipo por el puerto serie:\n%1\n"
                "(el dispositivo desapareció o dejó de responder).\n\n"
+               "Puede que el otro programa se haya cerrado, o que el cable o el adaptador se hayan soltado. "
                "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.\n\n"
                "El juego se cerrará.")
-        .arg(dispositivo);
+        .arg(lineaAparte(dispositivo));
 }
 
 QString mensajeFalloConexion(const QString &otroEquipo)
@@ -101,14 +115,14 @@ QString mensajeErrorRed(const ErrorRed &error)
         texto = QStringLiteral(
             "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2).\n\n"
             "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
-            "otro equipo, por ejemplo: serpientes --connect 192.168.1.20\n");
+            "otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
         break;
     case ErrorRed::Causa::PuertoOcupado:
         texto = QStringLiteral(
             "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
             "Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, "
-            "por ejemplo: serpientes --listen --tcp-port 5556 en este y "
-            "serpientes --connect DIRECCIÓN --tcp-port 5556 en el otro.\n");
+            "por ejemplo, en este:\n  serpientes --listen --tcp-port 5556\ny en el otro:\n"
+            "  serpientes --connect DIRECCIÓN --tcp-port 5556\n");
         break;
     case ErrorRed::Causa::SinPermiso:
         texto = QStringLiteral(
@@ -125,4 +139,18 @@ QString mensajeErrorRed(const ErrorRed &error)
 QString mensajeErrorEjecucion(const QString &detalle)
 {
     return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);
+}
+
+QString htmlDeMensaje(const QString &texto)
+{
+    QString html;
+    for (const QString &linea : texto.split(QLatin1Char('\n'))) {
+        if (linea.startsWith(QLatin1String("  ")))
+            html += QStringLiteral("<div style=\"white-space:pre; margin-left:12px\">%1</div>")
+                        .arg(linea.mid(2).toHtmlEscaped());
+        else
+            html += QStringLiteral("<div>%1</div>")
+                        .arg(linea.isEmpty() ? QStringLiteral("&nbsp;") : linea.toHtmlEscaped());
+    }
+    return html;
 }
