@@ -55,14 +55,14 @@ int main(int argc, char *argv[])
     presentarAplicacion(aplicacion);
 
     frmSerpientes ventana(opcionesVentana(std::get<EleccionEnlace>(leida)));
-    // A signal to end closes the window, as the player would: the port is
+    // A signal to end closes the window without asking: the port is
     // released when the window goes, at the end of main. The exit status
     // tells the signal (128 + its number), unless an error was being
     // reported: that stays a failure.
     int codigoSenal = 0;
     AvisoDeSenales senales([&](int senal) {
         codigoSenal = 128 + senal;
-        ventana.close();
+        ventana.cerrarSinPreguntar();
     });
     ventana.cargar();
     if (ventana.terminado())

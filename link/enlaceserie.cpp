@@ -47,8 +47,8 @@ bool bloqueoAbandonado(const QString &archivo)
 
 namespace {
 
-// A serial port is a character device. A folder or a plain file named by
-// mistake would otherwise fail with a vague or misleading system error.
+// A serial port is a character device. A folder, a named pipe or a plain
+// file named by mistake would otherwise fail with a vague or misleading system error.
 void comprobarQueEsUnPuerto(const QString &dispositivo)
 {
 #ifdef Q_OS_UNIX
@@ -56,6 +56,7 @@ void comprobarQueEsUnPuerto(const QString &dispositivo)
     if (::stat(QFile::encodeName(dispositivo).constData(), &datos) != 0 || S_ISCHR(datos.st_mode))
         return;
     const QString que = S_ISDIR(datos.st_mode) ? QStringLiteral("es una carpeta")
+        : S_ISFIFO(datos.st_mode)              ? QStringLiteral("es una tubería con nombre (FIFO), no un dispositivo")
                                                : QStringLiteral("es un archivo, no un dispositivo");
     throw ErrorPuerto(dispositivo, QSerialPort::UnsupportedOperationError, que);
 #else

@@ -167,7 +167,9 @@ private slots:
         m.caminar(w.Timer2);
         QCOMPARE(QApplication::focusWidget(), w.cmdTirar1); // after token 2 landed
 
-        w.mnuJuego_Nuevo->trigger();
+        w.mnuJuego_Nuevo->trigger(); // asked first, and accepted
+        QCOMPARE(m.jugador.vistas.size(), 1);
+        QVERIFY(QTest::qWaitForWindowActive(&w));          // back from the question
         QCOMPARE(QApplication::focusWidget(), w.cmdturno); // after a new game
         m.lado.tiradas = {5};
         QTest::keyClick(w.cmdturno, Qt::Key_Return);

@@ -238,13 +238,14 @@ private slots:
     void elOtroEmpiezaDeNuevo()
     {
         QFETCH(bool, juntas);
-        Mesa mesa(1, 2);
+        Mesa mesa(1, 2, {QMessageBox::Ok}); // B's player accepts ending the game under way
         Lado &a = mesa.a;
         Lado &b = mesa.b;
         QVERIFY(pulsar(mesa, b, b->cmdturno, 3));
         if (!juntas)
             QVERIFY(llevar(mesa, b));
         b->mnuJuego_Nuevo->trigger();
+        QCOMPARE(mesa.cajas.vistas.size(), 1);
         QVERIFY(pulsar(mesa, b, b->cmdturno, 6));
         QVERIFY(llevar(mesa, b));
         QCOMPARE(a->Label2->text(), QString());

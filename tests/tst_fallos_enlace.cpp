@@ -23,6 +23,9 @@
 
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <csignal>
 #include <fcntl.h>
@@ -133,8 +136,13 @@ private slots:
         const CajaVista caja = jugador.vistas[0];
         QCOMPARE(caja.icono, QMessageBox::Critical);
         QCOMPARE(caja.titulo, QStringLiteral("Serpientes y Escaleras"));
-        QVERIFY2(caja.texto.contains(QStringLiteral("Se perdió la conexión con el otro equipo por ") + dispositivo),
-                 qPrintable(caja.texto));
+        QVERIFY2(
+            caja.texto.contains(QStringLiteral("Se perdió la conexión con el otro equipo por el puerto serie:\n  %1\n")
+                                    .arg(dispositivo)),
+            qPrintable(caja.texto));
+        // What may have happened: a serial line tells nothing more.
+        QVERIFY(caja.texto.contains(QStringLiteral(
+            "Puede que el otro programa se haya cerrado, o que el cable o el adaptador se hayan soltado.")));
         QVERIFY(caja.texto.contains(QStringLiteral("Compruebe el cable o el adaptador")));
         QVERIFY(caja.texto.contains(QStringLiteral("vuelva a abrir el juego en los dos equipos")));
         QVERIFY(caja.texto.contains(QStringLiteral("(el dispositivo desapareció o dejó de responder)")));
@@ -185,7 +193,9 @@ private slots:
         QCOMPARE(jugador.vistas.size(), 2);
         const CajaVista caja = jugador.vistas[1];
         QCOMPARE(caja.icono, QMessageBox::Critical);
-        QVERIFY2(caja.texto.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo por ") + dispositivo),
+        QVERIFY2(caja.texto.startsWith(
+                     QStringLiteral("Se perdió la conexión con el otro equipo por el puerto serie:\n  %1\n")
+                         .arg(dispositivo)),
                  qPrintable(caja.texto));
         QVERIFY2(!caja.texto.contains(QStringLiteral("El puerto no está abierto")), qPrintable(caja.texto));
     }
@@ -279,13 +289,12 @@ private slots:
             },
             10000);
         QVERIFY2(dicho, qPrintable(texto));
-        QVERIFY2(
-            texto.contains(QStringLiteral("No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó "
-                                          "un programa que ya no funciona, y el sistema no deja a este usuario "
-                                          "borrarlo.")
-                               .arg(dispositivo, bloqueo)),
-            qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("sudo rm ") + bloqueo), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("No se pudo abrir el puerto serie:\n  %1\nSu archivo de bloqueo lo dejó "
+                                               "un programa que ya no funciona, y el sistema no deja a este usuario "
+                                               "borrarlo:\n  %2\n")
+                                    .arg(dispositivo, bloqueo)),
+                 qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("\n  sudo rm %1\n").arg(bloqueo)), qPrintable(texto));
         QVERIFY(QFile::exists(bloqueo));
     }
 
@@ -364,14 +373,15 @@ private slots:
         QVERIFY(!(*lado)->Comm1.PortOpen());
         QCOMPARE(jugador.vistas.size(), 1);
         const QString texto = jugador.vistas[0].texto;
-        QVERIFY2(
-            texto.startsWith(
-                QStringLiteral("No se pudo abrir el puerto serie %1: otro programa lo está usando (").arg(dispositivo)),
-            qPrintable(texto));
+        QVERIFY2(texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie: otro programa lo está usando (")),
+                 qPrintable(texto));
+        // The device and the lock file each on a line of their own.
+        QVERIFY2(texto.contains(QStringLiteral(").\n  %1\n").arg(dispositivo)), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("\n  %1\n").arg(bloqueo)), qPrintable(texto));
         QVERIFY2(texto.contains(QStringLiteral("sleep, PID %1").arg(pid)), qPrintable(texto));
         QVERIFY2(texto.contains(bloqueo), qPrintable(texto));
         if (dueno == QLatin1String("otro equipo"))
-            QVERIFY2(texto.contains(QStringLiteral("del equipo otro-equipo")), qPrintable(texto));
+            QVERIFY2(texto.contains(QStringLiteral(", del equipo otro-equipo).")), qPrintable(texto));
         else
             QVERIFY2(texto.contains(QStringLiteral("Cierre ese programa y vuelva a abrir el juego.")),
                      qPrintable(texto));
@@ -403,6 +413,9 @@ private slots:
         QTest::newRow("a directory") << "directorio"
                                      << "no es un puerto serie"
                                      << "es una carpeta";
+        QTest::newRow("a named pipe") << "fifo"
+                                      << "no es un puerto serie"
+                                      << "es una tubería con nombre (FIFO), no un dispositivo";
     }
 
     void dispositivoInservible()
@@ -423,6 +436,10 @@ private slots:
         } else if (caso == QLatin1String("fichero")) {
             QVERIFY(fichero.open());
             dispositivo = fichero.fileName();
+        } else if (caso == QLatin1String("fifo")) {
+            QVERIFY(directorio.isValid());
+            dispositivo = directorio.filePath(QStringLiteral("tuberia"));
+            QCOMPARE(::mkfifo(QFile::encodeName(dispositivo).constData(), 0600), 0);
         } else {
             QVERIFY(directorio.isValid());
             dispositivo = directorio.path();
@@ -435,12 +452,14 @@ private slots:
         QCOMPARE(jugador.vistas.size(), 1);
         const CajaVista caja = jugador.vistas[0];
         QCOMPARE(caja.icono, QMessageBox::Critical);
-        QVERIFY2(
-            caja.texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie %1: %2 (").arg(dispositivo, porQue)),
-            qPrintable(caja.texto));
+        QVERIFY2(caja.texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie: %1 (").arg(porQue)),
+                 qPrintable(caja.texto));
+        // The device on a line of its own, which the box never breaks.
+        QVERIFY2(caja.texto.contains(QStringLiteral(").\n  %1\n").arg(dispositivo)), qPrintable(caja.texto));
         if (!razon.isEmpty())
             QVERIFY2(caja.texto.contains(QStringLiteral("(%1)").arg(razon)), qPrintable(caja.texto));
-        QVERIFY(caja.texto.contains(QStringLiteral("Indique el puerto del cable con --port")));
+        QVERIFY(caja.texto.contains(QStringLiteral(
+            "Indique el puerto del cable con --port, por ejemplo:\n  serpientes --port /dev/ttyUSB0\n")));
         QVERIFY(caja.texto.endsWith(QStringLiteral("La partida no puede empezar.")));
         QVERIFY(!lado->Comm1.PortOpen());
         QVERIFY(!lado->Timer1.Enabled() && !lado->Timer2.Enabled());
@@ -486,11 +505,52 @@ private slots:
         QFETCH(bool, consejoDialout);
         const QString texto = mensajeErrorPuerto(QStringLiteral("/dev/ttyUSB0"), QSerialPort::SerialPortError(codigo),
                                                  sistema, {QStringLiteral("/dev/ttyS0")});
-        QVERIFY2(texto.startsWith(
-                     QStringLiteral("No se pudo abrir el puerto serie /dev/ttyUSB0: %1 (%2).\n").arg(porQue, sistema)),
-                 qPrintable(texto));
+        QVERIFY2(
+            texto.startsWith(
+                QStringLiteral("No se pudo abrir el puerto serie: %1 (%2).\n  /dev/ttyUSB0\n").arg(porQue, sistema)),
+            qPrintable(texto));
         QCOMPARE(texto.contains(QStringLiteral("grupo dialout")), consejoDialout);
-        QVERIFY(texto.contains(QStringLiteral("Puertos serie de este equipo: /dev/ttyS0.")));
+        QCOMPARE(texto.contains(QStringLiteral("\n  sudo usermod -aG dialout $USER\n")), consejoDialout);
+        QVERIFY(texto.contains(QStringLiteral("Puertos serie de este equipo:\n  /dev/ttyS0\n")));
+    }
+
+    // An error box keeps each command and each path whole on a line of its
+    // own, however narrow the box: laid out as the box lays out its text,
+    // the running text wraps and the command lines do not. Nothing of the
+    // text is lost on the way.
+    void lasOrdenesNoSeParten()
+    {
+        const QString texto = mensajeErrorPuerto(
+            QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0"), QSerialPort::PermissionError,
+            QStringLiteral("Permission denied"), {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1")});
+        QTextDocument documento;
+        documento.setHtml(htmlDeMensaje(texto));
+        documento.setTextWidth(120);
+        QVERIFY(documento.size().height() > 0); // laid out
+        QStringList ordenes;
+        bool algunaLineaPartida = false;
+        for (QTextBlock bloque = documento.begin(); bloque.isValid(); bloque = bloque.next()) {
+            const QString linea = bloque.text();
+            if (texto.contains(QStringLiteral("\n  ") + linea + QLatin1Char('\n'))) {
+                ordenes << linea;
+                QVERIFY2(bloque.layout()->lineCount() == 1, qPrintable(linea));
+            } else {
+                algunaLineaPartida = algunaLineaPartida || bloque.layout()->lineCount() > 1;
+            }
+        }
+        QVERIFY(algunaLineaPartida); // the width is narrow enough to break running text
+        QCOMPARE(ordenes,
+                 (QStringList{QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0"),
+                              QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyUSB1"),
+                              QStringLiteral("serpientes --port /dev/ttyUSB0"),
+                              QStringLiteral("sudo usermod -aG dialout $USER")}));
+        // Line by line; a blank line is shown as a blank.
+        QStringList mostradas = documento.toPlainText().split(QLatin1Char('\n'));
+        QStringList escritas = texto.split(QLatin1Char('\n'));
+        for (QStringList *lineas : {&mostradas, &escritas})
+            for (QString &linea : *lineas)
+                linea = linea.trimmed();
+        QCOMPARE(mostradas, escritas);
     }
 
     // The real program: it prints the message on stderr at once and then
@@ -500,13 +560,14 @@ private slots:
     void elProgramaInformaYEspera_data()
     {
         QTest::addColumn<bool>("cortarCable");
-        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("mensaje"); // a pattern, %1 the device
         QTest::addColumn<QString>("queHacer");
         QTest::newRow("the device does not exist")
-            << false << "No se pudo abrir el puerto serie %1: el dispositivo no existe"
+            << false << "No se pudo abrir el puerto serie: el dispositivo no existe \\(.+\\)\\.\n  %1\n"
             << "Indique el puerto del cable con --port";
-        QTest::newRow("the cable is pulled out") << true << "Se perdió la conexión con el otro equipo por %1"
-                                                 << "Compruebe el cable o el adaptador";
+        QTest::newRow("the cable is pulled out")
+            << true << "Se perdió la conexión con el otro equipo por el puerto serie:\n  %1\n"
+            << "Compruebe el cable o el adaptador";
     }
 
     void elProgramaInformaYEspera()
@@ -540,7 +601,8 @@ private slots:
             10000);
         QVERIFY2(dicho, qPrintable(texto));
         QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))), qPrintable(texto));
-        QVERIFY2(texto.contains(mensaje.arg(dispositivo)), qPrintable(texto));
+        QVERIFY2(texto.contains(QRegularExpression(mensaje.arg(QRegularExpression::escape(dispositivo)))),
+                 qPrintable(texto));
 
         // Waiting at the box: alive, and idle.
         const double antes = cpuDe(programa.processId());

@@ -264,7 +264,13 @@ bool DosComputadoras::nuevoDeUnLado(Lado &lado)
         return true;
     ++nuevosDeUnLado;
     anotar(nombre(lado) + QStringLiteral(" chooses Nuevo"));
+    const qsizetype cajas = mesa.cajas.vistas.size();
     lado->mnuJuego_Nuevo->trigger();
+    // Its "Turno" began a game: the player is asked, and accepts.
+    if (mesa.cajas.vistas.size() != cajas + 1) {
+        fallo = QStringLiteral("%1 was not asked before ending the game under way").arg(nombre(lado));
+        return false;
+    }
     if (!pulsar(lado, lado->cmdturno, QStringLiteral("Turno")))
         return false;
     recoger();
@@ -427,6 +433,8 @@ void PruebaResistencia::partidasConRuidoPausasYNuevo()
         // Every game shows two boxes on each side, all answered with OK.
         Mesa mesa(3 + 1000 * quint64(m), 700 + 1000 * quint64(m),
                   QList<QMessageBox::StandardButton>(4 * partidasPorMesaReal + 8, QMessageBox::Ok));
+        // "Nuevo" during a game asks first, and is accepted as well.
+        mesa.cajas.siempre = QMessageBox::Ok;
         DosComputadoras computadoras(mesa, std::uint32_t(100 + m));
         bool bien = true;
         for (int pasos = 0; bien && computadoras.partidas() < partidasPorMesaReal; ++pasos) {

@@ -5,16 +5,77 @@
 
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
+#include "ui/confirmacion.h"
+#include "ui/fichas.h"
 #include "ui/imagentablero.h"
 #include "ui/traduccion.h"
 
 #include <QMenuBar>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTranslator>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// What the player sees of a game and what walks: a question answered with
+// "Cancelar" must leave all of it as it was.
+QStringList estadoVisible(const frmSerpientes &w)
+{
+    auto boton = [](const BotonComando *b) {
+        return QStringLiteral("%1%2@%3,%4").arg(b->isEnabled()).arg(b->Visible()).arg(b->Left()).arg(b->Top());
+    };
+    return {w.Label1->text(),
+            w.lblRecibe->text(),
+            w.Label2->text(),
+            boton(w.cmdturno),
+            boton(w.cmdTirar1),
+            boton(w.cmdFicha1),
+            boton(w.cmdFicha2),
+            QStringLiteral("timers %1 %2").arg(w.Timer1.Enabled()).arg(w.Timer2.Enabled()),
+            QStringLiteral("squares %1 %2").arg(w.posFicha1).arg(w.posFicha2),
+            QStringLiteral("turn %1 game %2 new %3").arg(w.estadoTurno).arg(w.juegoIniciado).arg(w.nuevo)};
+}
+
+// The device pixels of `imagen` that have exactly the colour `color`, as one
+// bounding rectangle, and how many of them lie inside `dentro`.
+QRect pixelesDeColor(const QImage &imagen, QColor color)
+{
+    QRect caja;
+    for (int y = 0; y < imagen.height(); ++y)
+        for (int x = 0; x < imagen.width(); ++x)
+            if (imagen.pixel(x, y) == color.rgb())
+                caja |= QRect(x, y, 1, 1);
+    return caja;
+}
+
+int pixelesDeColorEn(const QImage &imagen, QColor color, const QRect &dentro)
+{
+    int cuantos = 0;
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            cuantos += imagen.pixel(x, y) == color.rgb();
+    return cuantos;
+}
+
+// WCAG's contrast ratio between two colours: 4.5 or more reads well.
+double contraste(QColor una, QColor otra)
+{
+    auto luminancia = [](QColor c) {
+        auto lineal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+    };
+    const double a = luminancia(una), b = luminancia(otra);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+} // namespace
 
 class PruebaVentana : public QObject
 {
@@ -75,7 +136,9 @@ private slots:
         QVERIFY(w.cmdTirar1->isEnabled() && w.cmdTirar1->Visible());
         QCOMPARE(w.contador2, Entero16(4));
 
+        RespondedorCajas jugador({QMessageBox::Ok}); // "Aceptar" to ending the game under way
         w.mnuJuego_Nuevo->trigger();
+        QCOMPARE(jugador.vistas.size(), 1);
 
         QCOMPARE(w.nuevo, Entero16(1));
         // What the set-up leaves as it was.
@@ -169,8 +232,11 @@ private slots:
         QCOMPARE(w.mnuJuego_Salir->text(), QStringLiteral("&Salir"));
         QCOMPARE(w.mnu_Ayuda_Acercade->text(), QStringLiteral("A cerca de..."));
         QCOMPARE(w.mnu_Ayuda_Instrucciones->text(), QStringLiteral("Instrucciones"));
-        for (QAction *item : {w.mnuJuego_Nuevo, w.mnuJuego_Salir, w.mnu_Ayuda_Acercade, w.mnu_Ayuda_Instrucciones})
-            QVERIFY(item->shortcut().isEmpty());
+        // The desktop's usual keys beside the access keys.
+        QCOMPARE(w.mnuJuego_Nuevo->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(w.mnuJuego_Salir->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(w.mnu_Ayuda_Instrucciones->shortcut(), QKeySequence(QStringLiteral("F1")));
+        QVERIFY(w.mnu_Ayuda_Acercade->shortcut().isEmpty());
     }
 
     void ordenDeDibujoYDeTabulacion()
@@ -214,6 +280,59 @@ private slots:
             QCOMPARE(w.Image->geometry(), imagen);
             QCOMPARE(w.cmdturno->geometry(), turno);
         }
+    }
+
+    // The keys reach their menu items from the window: F1 opens the
+    // instructions, Ctrl+N starts a new game (asking first during one),
+    // Ctrl+Q ends the program.
+    void atajosDeTeclado()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        {
+            RespondedorCajas jugador({QMessageBox::Ok});
+            QTest::keyClick(&w, Qt::Key_F1);
+            QCOMPARE(jugador.vistas.size(), 1);
+            QCOMPARE(jugador.vistas[0].titulo, QStringLiteral("INSTRUCCIONES"));
+        }
+        w.activateWindow(); // as the desktop does once the box is gone
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(tirar(lado, pty, w.cmdturno, 3));
+        {
+            RespondedorCajas jugador({QMessageBox::Ok});
+            QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+            QCOMPARE(jugador.vistas.size(), 1);
+            QCOMPARE(jugador.vistas[0].texto, preguntaNuevo());
+        }
+        QCOMPARE(w.nuevo, Entero16(1));
+        QVERIFY(w.cmdturno->isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        RespondedorCajas jugador;
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(jugador.vistas.size(), 0); // no game under way: nothing to ask
+        QCOMPARE(lado.codigoFin, 0);
+    }
+
+    // The window grows, but never below its client area of 768 x 434
+    // pixels, which holds every button.
+    void noSeAchicaMasQueSuAreaCliente()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize inicial = w.size();
+        QCOMPARE(w.minimumSize().expandedTo(w.minimumSizeHint()), inicial);
+        w.resize(10, 10);
+        QVERIFY(QTest::qWaitFor([&] { return w.size() == inicial; }, 2000));
+        QCOMPARE(w.cliente->size(), QSize(768, 434));
+        QVERIFY(w.cliente->rect().contains(w.cmdTirar1->geometry()));
+        w.resize(inicial + QSize(100, 50));
+        QVERIFY(QTest::qWaitFor([&] { return w.cliente->size() == QSize(868, 484); }, 2000));
     }
 
     // A token stands wholly inside its square's cell, clear of the grid
@@ -264,6 +383,97 @@ private slots:
             // part to the number and to the ends of snakes and ladders.
             const QRectF cuartoSuperiorDerecho(celda.center().x(), celda.top(), celda.width() / 2, celda.height() / 2);
             QVERIFY2(cuartoSuperiorDerecho.contains(esquina), qPrintable(QStringLiteral("square %1").arg(n)));
+        }
+    }
+
+    // Both tokens on one square stand side by side, each wholly inside the
+    // square's cell and neither covering the other, on every square, at
+    // both densities and under a light and a dark desktop palette: seen in
+    // the window as drawn, by the tokens' own colours. A token alone stands
+    // on its spot, and Left and Top read back the square's place.
+    void dosFichasEnUnaCasilla_data()
+    {
+        QTest::addColumn<qreal>("densidad");
+        QTest::addColumn<bool>("oscuro");
+        QTest::newRow("96 dpi, light") << 1.0 << false;
+        QTest::newRow("192 dpi, light") << 2.0 << false;
+        QTest::newRow("96 dpi, dark") << 1.0 << true;
+        QTest::newRow("192 dpi, dark") << 2.0 << true;
+    }
+
+    void dosFichasEnUnaCasilla()
+    {
+        QFETCH(qreal, densidad);
+        QFETCH(bool, oscuro);
+        const QPalette paletaPrevia = QApplication::palette();
+        const auto restaurar = qScopeGuard([&] { QApplication::setPalette(paletaPrevia); });
+        if (oscuro)
+            QApplication::setPalette(QPalette(QColor(45, 45, 48), QColor(30, 30, 30)));
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        const QColor propia = colorFichaPropia(), ajena = colorFichaAjena();
+        QVERIFY(propia != ajena);
+        for (BotonFicha *ficha : {w.cmdFicha1, w.cmdFicha2})
+            QVERIFY2(contraste(ficha->colorRelleno(), ficha->colorLetra()) >= 4.5, qPrintable(ficha->text()));
+        QCOMPARE(w.cmdFicha1->colorRelleno(), propia);
+        QCOMPARE(w.cmdFicha2->colorRelleno(), ajena);
+
+        for (int n = 1; n <= 100; ++n) {
+            for (BotonFicha *ficha : {w.cmdFicha1, w.cmdFicha2}) {
+                ficha->setLeft(w.coordX(n));
+                ficha->setTop(w.coordY(n));
+                QCOMPARE(ficha->Left(), int(w.coordX(n)));
+                QCOMPARE(ficha->Top(), int(w.coordY(n)));
+            }
+            // The cell and a token's size around it, where a token out of
+            // place would show.
+            QRectF celda = celdaCasilla(n).translated(w.Image->pos());
+            const QRect zona = celda.toAlignedRect().adjusted(-25, -25, 25, 25);
+            QImage vista(zona.size() * densidad, QImage::Format_ARGB32);
+            vista.setDevicePixelRatio(densidad);
+            {
+                QPainter pintor(&vista);
+                w.cliente->render(&pintor, QPoint(), QRegion(zona));
+            }
+            celda.translate(-zona.topLeft());
+            // The cell's device pixels inside its grid lines.
+            const QRect dentro(
+                QPoint(int(std::ceil((celda.left() + 0.5) * densidad)), int(std::ceil((celda.top() + 0.5) * densidad))),
+                QPoint(int(std::floor((celda.right() - 0.5) * densidad)) - 1,
+                       int(std::floor((celda.bottom() - 0.5) * densidad)) - 1));
+            const QRect una = pixelesDeColor(vista, propia);
+            const QRect otra = pixelesDeColor(vista, ajena);
+            const QString donde = QStringLiteral(
+                                      "square %1: cell %2,%3 to %4,%5; token 1 %6,%7 to %8,%9; token 2 "
+                                      "%10,%11 to %12,%13")
+                                      .arg(n)
+                                      .arg(dentro.left())
+                                      .arg(dentro.top())
+                                      .arg(dentro.right())
+                                      .arg(dentro.bottom())
+                                      .arg(una.left())
+                                      .arg(una.top())
+                                      .arg(una.right())
+                                      .arg(una.bottom())
+                                      .arg(otra.left())
+                                      .arg(otra.top())
+                                      .arg(otra.right())
+                                      .arg(otra.bottom());
+            // Each token shows nearly whole (all but its border), inside the
+            // cell, apart from the other, with its white digit on it.
+            for (const QRect &ficha : {una, otra}) {
+                QVERIFY2(ficha.width() >= 14 * densidad && ficha.height() >= 22 * densidad, qPrintable(donde));
+                QVERIFY2(dentro.contains(ficha), qPrintable(donde));
+                QVERIFY2(pixelesDeColorEn(vista, Qt::white, ficha) > 0, qPrintable(donde));
+            }
+            QVERIFY2(!una.intersects(otra), qPrintable(donde));
+
+            // Token 2 goes back beside the board: token 1 stands alone, on
+            // its spot again.
+            w.cmdFicha2->setLeft(8400);
+            w.cmdFicha2->setTop(6100);
+            QCOMPARE(QPointF(w.cmdFicha1->pos() - w.Image->pos()), esquinaFicha(n));
         }
     }
 
@@ -452,6 +662,147 @@ private slots:
         QVERIFY(registro.isEmpty());
     }
 
+    // While a game is under way, from the first "Turno" pressed or received
+    // until a win, "Nuevo", "Salir" and closing the window ask first; only
+    // "Aceptar" goes on, and "Cancelar" leaves everything as it was, a walk
+    // under way included. Before the turn order, after a win, and on a
+    // signal to end, nothing is asked. Nothing is ever told to the peer.
+    void preguntaAntesDePerderLaPartida_data()
+    {
+        QTest::addColumn<QString>("momento");
+        QTest::addColumn<QString>("camino");
+        QTest::addColumn<int>("respuesta"); // NoButton: nothing may be asked
+
+        const int nada = QMessageBox::NoButton, aceptar = QMessageBox::Ok, cancelar = QMessageBox::Cancel;
+        const struct
+        {
+            const char *momento;
+            const char *camino;
+            int respuesta;
+        } filas[] = {
+            {"before Turno", "Nuevo", nada},      {"before Turno", "Salir", nada},
+            {"before Turno", "close", nada},      {"Turno pressed", "Nuevo", cancelar},
+            {"Turno pressed", "Nuevo", aceptar},  {"Turno received", "Nuevo", cancelar},
+            {"Turno received", "Salir", aceptar}, {"after a tie", "Nuevo", cancelar},
+            {"walking", "Nuevo", cancelar},       {"walking", "Nuevo", aceptar},
+            {"walking", "Salir", cancelar},       {"walking", "Salir", aceptar},
+            {"walking", "close", cancelar},       {"walking", "close", aceptar},
+            {"walking", "signal", nada},          {"Turno pressed", "signal", nada},
+            {"after a win", "Nuevo", nada},       {"after a win", "close", nada},
+        };
+        for (const auto &fila : filas)
+            QTest::addRow("%s, %s, %s", fila.momento, fila.camino,
+                          fila.respuesta == nada          ? "not asked"
+                              : fila.respuesta == aceptar ? "Aceptar"
+                                                          : "Cancelar")
+                << fila.momento << fila.camino << fila.respuesta;
+    }
+
+    void preguntaAntesDePerderLaPartida()
+    {
+        QFETCH(QString, momento);
+        QFETCH(QString, camino);
+        QFETCH(int, respuesta);
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        if (camino == QLatin1String("close") || camino == QLatin1String("signal")) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+        }
+        if (momento == QLatin1String("Turno pressed")) {
+            QVERIFY(tirar(lado, pty, w.cmdturno, 3));
+        } else if (momento == QLatin1String("Turno received")) {
+            QVERIFY(recibir(lado, pty, " 4"));
+        } else if (momento == QLatin1String("after a tie")) {
+            QVERIFY(decidirQuienEmpieza(lado, pty, 3, 3));
+            QCOMPARE(w.Label2->text(), QStringLiteral("Volver a tirar"));
+        } else if (momento == QLatin1String("walking")) {
+            QVERIFY(decidirQuienEmpieza(lado, pty, true));
+            QVERIFY(tirar(lado, pty, w.cmdTirar1, 5));
+            w.Timer1.disparar();
+        } else if (momento == QLatin1String("after a win")) {
+            RespondedorCajas otraPartida({QMessageBox::Ok, QMessageBox::Ok});
+            QVERIFY(decidirQuienEmpieza(lado, pty, true));
+            QVERIFY(tirar(lado, pty, w.cmdTirar1, 3));
+            for (int tick = 0; tick < 3; ++tick)
+                w.Timer1.disparar();
+            QCOMPARE(otraPartida.vistas.size(), 2);
+        }
+        pty.leer();
+        const QStringList antes = estadoVisible(w);
+        const Entero16 casillaAntes = w.posFicha1;
+
+        const bool pregunta = respuesta != QMessageBox::NoButton;
+        RespondedorCajas jugador;
+        if (pregunta)
+            jugador.siempre = QMessageBox::StandardButton(respuesta);
+        if (camino == QLatin1String("Nuevo"))
+            w.mnuJuego_Nuevo->trigger();
+        else if (camino == QLatin1String("Salir"))
+            w.mnuJuego_Salir->trigger();
+        else if (camino == QLatin1String("close"))
+            w.close();
+        else
+            w.cerrarSinPreguntar();
+
+        QCOMPARE(jugador.vistas.size(), pregunta ? 1 : 0);
+        if (pregunta) {
+            const CajaVista &caja = jugador.vistas[0];
+            QCOMPARE(caja.titulo, QStringLiteral("Serpientes y Escaleras"));
+            QCOMPARE(caja.icono, QMessageBox::Question);
+            QCOMPARE(caja.botones, QMessageBox::Ok | QMessageBox::Cancel);
+            QCOMPARE(caja.porDefecto, QMessageBox::Cancel);
+            QCOMPARE(caja.texto, camino == QLatin1String("Nuevo") ? preguntaNuevo() : preguntaSalir());
+        }
+        QCOMPARE(pty.leer(), QByteArray());
+
+        const bool sigue = respuesta != QMessageBox::Cancel;
+        if (!sigue) {
+            QCOMPARE(estadoVisible(w), antes);
+            QCOMPARE(lado.codigoFin, -1);
+            QVERIFY(w.isVisible() || camino != QLatin1String("close"));
+            if (w.Timer1.Enabled()) { // the walk goes on
+                w.Timer1.disparar();
+                QCOMPARE(w.posFicha1, Entero16(casillaAntes + 1));
+            }
+        } else if (camino == QLatin1String("Nuevo")) {
+            QCOMPARE(lado.codigoFin, -1);
+            QCOMPARE(w.nuevo, Entero16(1));
+            QVERIFY(w.cmdturno->isEnabled() && w.cmdturno->Visible() && !w.cmdTirar1->Visible());
+            QCOMPARE(w.juegoIniciado, Entero16(0));
+            QCOMPARE(w.Label1->text(), QString());
+            QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
+            QCOMPARE(w.posFicha1, Entero16(97));
+            // A new game before its turn order asks nothing again.
+            w.mnuJuego_Nuevo->trigger();
+            QCOMPARE(jugador.vistas.size(), pregunta ? 1 : 0);
+        } else {
+            QCOMPARE(lado.codigoFin, 0);
+            QVERIFY(w.terminado());
+            QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
+        }
+        QCOMPARE(jugador.sinRespuesta, 0);
+    }
+
+    // After a win the game is over: "Cancelar" to playing again ends the
+    // program at once, with no question of its own.
+    void cancelarTrasGanarNoPregunta()
+    {
+        Pseudoterminal pty;
+        Lado lado(pty.dispositivo());
+        frmSerpientes &w = *lado.w;
+        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Cancel});
+        QVERIFY(decidirQuienEmpieza(lado, pty, false));
+        QVERIFY(recibir(lado, pty, " 3"));
+        for (int tick = 0; tick < 3; ++tick)
+            w.Timer2.disparar();
+        QCOMPARE(jugador.vistas.size(), 2);
+        QCOMPARE(jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 2"));
+        QCOMPARE(lado.codigoFin, 0);
+        QCOMPARE(jugador.sinRespuesta, 0);
+    }
+
     void salirTermina()
     {
         Pseudoterminal pty;
@@ -459,6 +810,7 @@ private slots:
         QVERIFY(decidirQuienEmpieza(lado, pty, true));
         QVERIFY(tirar(lado, pty, lado->cmdTirar1, 5));
         QVERIFY(lado->Timer1.Enabled());
+        RespondedorCajas jugador({QMessageBox::Ok}); // "Aceptar" to ending the game under way
         lado->mnuJuego_Salir->trigger();
         QCOMPARE(lado.codigoFin, 0);
         QVERIFY(!lado->Timer1.Enabled());

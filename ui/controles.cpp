@@ -13,8 +13,8 @@ BotonComando::BotonComando(const QString &caption, int left, int top, int width,
     : QPushButton(caption, parent)
     , left(left)
     , top(top)
-    , width(width)
-    , height(height)
+    , ancho(width)
+    , alto(height)
 {
     setAutoDefault(false);
     setDefault(false);
@@ -25,17 +25,28 @@ void BotonComando::setLeft(int twips)
 {
     left = twips;
     reubicar();
+    movido();
 }
 
 void BotonComando::setTop(int twips)
 {
     top = twips;
     reubicar();
+    movido();
+}
+
+void BotonComando::setDesplazamiento(QPoint pixeles)
+{
+    if (pixeles == desplazamiento)
+        return;
+    desplazamiento = pixeles;
+    reubicar();
 }
 
 void BotonComando::reubicar()
 {
-    setGeometry(pixelesDeTwips(left), pixelesDeTwips(top), pixelesDeTwips(width), pixelesDeTwips(height));
+    setGeometry(QRect(QPoint(pixelesDeTwips(left), pixelesDeTwips(top)) + desplazamiento,
+                      QSize(pixelesDeTwips(ancho), pixelesDeTwips(alto))));
 }
 
 Temporizador::Temporizador(int intervaloMs, bool relojManual, QObject *parent)

@@ -24,13 +24,21 @@ public:
     void setTop(int twips);
     bool Visible() const { return !isHidden(); }
 
+protected:
+    // Runs after Left or Top has changed.
+    virtual void movido() { }
+    // Where the widget stands, in pixels, from the spot that Left and Top
+    // give; Left and Top still read back what was set.
+    void setDesplazamiento(QPoint pixeles);
+
 private:
     void reubicar();
 
     int left;
     int top;
-    int width;
-    int height;
+    int ancho; // twips
+    int alto;
+    QPoint desplazamiento;
 };
 
 // An interval timer that is on or off. Turning it on starts a fresh

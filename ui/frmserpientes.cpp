@@ -131,6 +131,7 @@ void frmSerpientes::Form_Load()
     cmdFicha2->setTop(ficha2InicioArriba);
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
+    confirmacion.termino();
     cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     enfocarBotonOfrecido();
@@ -152,12 +153,18 @@ void frmSerpientes::configurarPuerto()
 
 void frmSerpientes::mnuJuego_Nuevo_Click()
 {
+    // Asked first while a game is under way; the program may have ended
+    // while the question was open.
+    if (!confirmacion.permitirNuevo(this) || haTerminado)
+        return;
     nuevo = 1;
     Form_Load();
 }
 
 void frmSerpientes::mnuJuego_Salir_Click()
 {
+    if (!confirmacion.permitirSalida(this) || haTerminado)
+        return;
     terminar(0);
     throw FinDelPrograma{};
 }
@@ -256,6 +263,7 @@ void frmSerpientes::recibir(const QString &texto)
 // this side has rolled replaces the first: the other side started anew.
 void frmSerpientes::tomarTiradaAjena(Entero16 tirada)
 {
+    confirmacion.empezo();
     tiradaAjenaDelIntento = tirada;
     if (tiradaPropiaDelIntento)
         DecidirTurno();
@@ -265,6 +273,7 @@ void frmSerpientes::tomarTiradaAjena(Entero16 tirada)
 
 void frmSerpientes::cmdturno_Click()
 {
+    confirmacion.empezo();
     cmdturno->setEnabled(false);
     TirarDado();
     tiradaPropiaDelIntento = true;
@@ -395,6 +404,8 @@ void frmSerpientes::aterrizar(Ficha ficha)
 void frmSerpientes::anunciarVictoria(Ficha ficha)
 {
     ficha.timer.setEnabled(false);
+    // The game is over: from here on nothing is lost by leaving.
+    confirmacion.termino();
     MsgBox(QString::fromUtf8(ficha.mensajeGanador), QMessageBox::Ok, QMessageBox::NoIcon, tituloAplicacion());
     const auto respuesta = MsgBox(QStringLiteral("quieres volver a jugar"), QMessageBox::Ok | QMessageBox::Cancel,
                                   QMessageBox::NoIcon, tituloAplicacion());
@@ -448,9 +459,17 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
                                                   QMessageBox::Icon icono, const QString &titulo)
 {
     QMessageBox caja(icono, titulo.isEmpty() ? tituloAplicacion() : titulo, QString(), botones, this);
-    caja.setTextFormat(Qt::PlainText);
     // Lines come separated by CR LF; the box breaks lines at LF alone.
-    caja.setText(QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    const QString lineas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // An error names commands and paths, each kept whole on a line of its
+    // own; the game's other texts are shown as they are, blanks included.
+    if (icono == QMessageBox::Critical) {
+        caja.setTextFormat(Qt::RichText);
+        caja.setText(htmlDeMensaje(lineas));
+    } else {
+        caja.setTextFormat(Qt::PlainText);
+        caja.setText(lineas);
+    }
     caja.setProperty("textoOriginal", texto);
     if (botones.testFlag(QMessageBox::Cancel))
         caja.setEscapeButton(QMessageBox::Cancel);
@@ -499,8 +518,22 @@ void frmSerpientes::terminar(int codigoSalida)
         QCoreApplication::exit(codigoSalida);
 }
 
+void frmSerpientes::cerrarSinPreguntar()
+{
+    cerrarSinConfirmar = true;
+    close();
+}
+
 void frmSerpientes::closeEvent(QCloseEvent *evento)
 {
+    // Closing the window during a game is leaving it: asked as "&Salir"
+    // asks, in turn with the window's other events. A signal to end, or an
+    // end already under way, never asks.
+    if (!haTerminado && !informandoError && !cerrarSinConfirmar && confirmacion.partidaEnCurso()) {
+        evento->ignore();
+        eventos.atender([this] { mnuJuego_Salir_Click(); });
+        return;
+    }
     // Closed while an error is reported (the window closed from outside,
     // a signal to end): the program still ends as failed.
     terminar(informandoError ? 1 : 0);

@@ -5,8 +5,10 @@
 #include "../game/dado.h"
 #include "../game/estadojuego.h"
 #include "../link/enlaceserie.h"
+#include "confirmacion.h"
 #include "controles.h"
 #include "despachador.h"
+#include "fichas.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -61,14 +63,17 @@ public:
     // Cancel): with which exit status.
     bool terminado() const { return haTerminado; }
     int codigoSalida() const { return codigo; }
+    // Ends the program as closing the window does, but never asks the
+    // player first: a signal to end it (SIGTERM, SIGINT, SIGHUP).
+    void cerrarSinPreguntar();
     // How the program ends; by default it leaves the event loop. Tests
     // replace it so that the test process goes on.
     std::function<void(int)> alTerminar;
 
     // The controls, under their names.
     BotonComando *cmdturno;
-    BotonComando *cmdFicha2;
-    BotonComando *cmdFicha1;
+    BotonFicha *cmdFicha2;
+    BotonFicha *cmdFicha1;
     QStatusBar *StatusBar1;
     BotonComando *cmdTirar1;
     QLabel *Label2;
@@ -162,7 +167,9 @@ private:
     Entero16 tiradaAjenaDelIntento = 0;
     bool mostrada = false;
     bool haTerminado = false;
-    bool informandoError = false; // an error's report is open, and the program ends with status 1
+    bool informandoError = false;    // an error's report is open, and the program ends with status 1
+    bool cerrarSinConfirmar = false; // the window is closed by a signal to end
+    ConfirmacionPartida confirmacion;
     int codigo = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "frmserpientes.h"
 
 #include "accesibilidad.h"
+#include "fichas.h"
 #include "imagentablero.h"
 
 #include <QAction>
@@ -81,6 +82,9 @@ void frmSerpientes::crearControles()
 {
     cliente = new QWidget(this);
     setCentralWidget(cliente);
+    // The window may grow, but no smaller than its client area: nothing is
+    // laid out again, so a smaller window would hide the game's buttons.
+    cliente->setMinimumSize(pixelesDeTwips(anchoCliente), pixelesDeTwips(altoCliente));
     // The window's background: the toolkit's colour for dimmed window text,
     // the nearest it has to the text of an inactive caption.
     QPalette fondo = cliente->palette();
@@ -103,8 +107,9 @@ void frmSerpientes::crearControles()
     StatusBar1->setAutoFillBackground(true);
     StatusBar1->setFocusPolicy(Qt::TabFocus);
     colocar(StatusBar1, 0, altoCliente - altoBarraEstado, anchoCliente, altoBarraEstado);
-    cmdFicha1 = new BotonComando(QStringLiteral("1"), 8880, 5520, 255, 375, cliente);
-    cmdFicha2 = new BotonComando(QStringLiteral("2"), 8880, 6360, 255, 375, cliente);
+    cmdFicha1 = new BotonFicha(QStringLiteral("1"), 8880, 5520, 255, 375, colorFichaPropia(), cliente);
+    cmdFicha2 = new BotonFicha(QStringLiteral("2"), 8880, 6360, 255, 375, colorFichaAjena(), cliente);
+    BotonFicha::emparejar(cmdFicha1, cmdFicha2);
     cmdturno = new BotonComando(QStringLiteral("Turno"), 8880, 1800, 855, 495, cliente);
 
     // Enter plays as Space does on the two buttons of the game, which take
@@ -150,6 +155,10 @@ void frmSerpientes::crearMenus()
     mnuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
     mnu_Ayuda_Acercade = mnuAyuda->addAction(QStringLiteral("A cerca de..."));
     mnu_Ayuda_Instrucciones = mnuAyuda->addAction(QStringLiteral("Instrucciones"));
+    // The desktop's usual keys, shown in the menus beside the access keys.
+    mnuJuego_Nuevo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuJuego_Salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnu_Ayuda_Instrucciones->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 bool frmSerpientes::eventFilter(QObject *objeto, QEvent *evento)

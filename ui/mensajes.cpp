@@ -38,23 +38,41 @@ QString descripcion(QSerialPort::SerialPortError codigo, const QString &razon)
     }
 }
 
+// A command or a path, on a line of its own, which the box never breaks.
+QString lineaAparte(const QString &ordenORuta)
+{
+    return QStringLiteral("  ") + ordenORuta;
+}
+
+// The serial ports this computer has, and how to name the cable's port.
+QString comoElegirOtroPuerto(const QStringList &puertosExistentes)
+{
+    QString texto;
+    if (puertosExistentes.isEmpty()) {
+        texto += QStringLiteral("Este equipo no tiene ningún puerto serie a la vista.\n");
+    } else {
+        texto += QStringLiteral("Puertos serie de este equipo:\n");
+        for (const QString &puerto : puertosExistentes)
+            texto += lineaAparte(puerto) + QLatin1Char('\n');
+    }
+    texto += QStringLiteral("Indique el puerto del cable con --port, por ejemplo:\n%1\n")
+                 .arg(lineaAparte(QStringLiteral("serpientes --port /dev/ttyUSB0")));
+    return texto;
+}
+
 } // namespace
 
 QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
                            const QStringList &puertosExistentes)
 {
-    QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).\n\n")
-                        .arg(dispositivo, descripcion(codigo, razon), razon);
-    if (puertosExistentes.isEmpty())
-        texto += QStringLiteral("Este equipo no tiene ningún puerto serie a la vista.\n");
-    else
-        texto
-            += QStringLiteral("Puertos serie de este equipo: %1.\n").arg(puertosExistentes.join(QStringLiteral(", ")));
-    texto += QStringLiteral("Indique el puerto del cable con --port, por ejemplo: serpientes --port /dev/ttyUSB0\n");
+    QString texto = QStringLiteral("No se pudo abrir el puerto serie: %2 (%3).\n%1\n\n")
+                        .arg(lineaAparte(dispositivo), descripcion(codigo, razon), razon);
+    texto += comoElegirOtroPuerto(puertosExistentes);
     if (codigo == QSerialPort::PermissionError && !esBloqueo(razon))
         texto += QStringLiteral(
-            "Si falta permiso, añada su usuario al grupo dialout "
-            "(sudo usermod -aG dialout $USER) y vuelva a iniciar la sesión.\n");
+                     "Si falta permiso, añada su usuario al grupo dialout "
+                     "y vuelva a iniciar la sesión:\n%1\n")
+                     .arg(lineaAparte(QStringLiteral("sudo usermod -aG dialout $USER")));
     texto += QStringLiteral("La partida no puede empezar.");
     return texto;
 }
@@ -62,45 +80,38 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
 QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo)
 {
     return QStringLiteral(
-               "No se pudo abrir el puerto serie %1: su archivo de bloqueo, %2, lo dejó un programa "
-               "que ya no funciona, y el sistema no deja a este usuario borrarlo.\n\n"
-               "Nadie está usando el puerto. Borre ese archivo como administrador:\n"
-               "sudo rm %2\n"
+               "No se pudo abrir el puerto serie:\n%1\n"
+               "Su archivo de bloqueo lo dejó un programa que ya no funciona, y el sistema no deja a "
+               "este usuario borrarlo:\n%2\n\n"
+               "Nadie está usando el puerto. Borre ese archivo como administrador:\n%3\n"
                "y vuelva a abrir el juego.\n"
                "La partida no puede empezar.")
-        .arg(dispositivo, archivo);
+        .arg(lineaAparte(dispositivo), lineaAparte(archivo), lineaAparte(QStringLiteral("sudo rm ") + archivo));
 }
 
 QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
                            const QStringList &puertosExistentes)
 {
-    const QString programa = dueno.programa.isEmpty() ? QStringLiteral("el proceso %1").arg(dueno.pid)
-                                                      : QStringLiteral("%1, PID %2").arg(dueno.programa).arg(dueno.pid);
-    QString texto;
+    QString programa = dueno.programa.isEmpty() ? QStringLiteral("el proceso %1").arg(dueno.pid)
+                                                : QStringLiteral("%1, PID %2").arg(dueno.programa).arg(dueno.pid);
+    if (!dueno.equipo.isEmpty())
+        programa += QStringLiteral(", del equipo %1").arg(dueno.equipo);
+    QString texto = QStringLiteral(
+                        "No se pudo abrir el puerto serie: otro programa lo está usando (%2).\n%1\n\n"
+                        "Lo dice su archivo de bloqueo:\n%3\n")
+                        .arg(lineaAparte(dispositivo), programa, lineaAparte(archivo));
     if (dueno.equipo.isEmpty())
-        texto = QStringLiteral(
-                    "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2, según su archivo de "
-                    "bloqueo %3).\n\n"
-                    "Cierre ese programa y vuelva a abrir el juego. No borre el archivo de bloqueo mientras ese "
-                    "programa funcione.\n")
-                    .arg(dispositivo, programa, archivo);
+        texto += QStringLiteral(
+            "Cierre ese programa y vuelva a abrir el juego. No borre el archivo de bloqueo mientras ese "
+            "programa funcione.\n");
     else
-        texto = QStringLiteral(
-                    "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2, del equipo %3, según su "
-                    "archivo de bloqueo %4). Desde este equipo no se puede saber si ese programa sigue "
-                    "funcionando.\n\n"
-                    "Cierre ese programa en el equipo %3 y vuelva a abrir el juego. Si ya no funciona, borre el "
-                    "archivo de bloqueo como administrador:\n"
-                    "sudo rm %4\n")
-                    .arg(dispositivo, programa, dueno.equipo, archivo);
-    if (puertosExistentes.isEmpty())
-        texto += QStringLiteral("Este equipo no tiene ningún puerto serie a la vista.\n");
-    else
-        texto
-            += QStringLiteral("Puertos serie de este equipo: %1.\n").arg(puertosExistentes.join(QStringLiteral(", ")));
-    texto += QStringLiteral(
-        "Indique el puerto del cable con --port, por ejemplo: serpientes --port /dev/ttyUSB0\n"
-        "La partida no puede empezar.");
+        texto += QStringLiteral(
+                     "Desde este equipo no se puede saber si ese programa sigue funcionando. Cierre ese programa "
+                     "en el equipo %1 y vuelva a abrir el juego. Si ya no funciona, borre el archivo de bloqueo "
+                     "como administrador:\n%2\n")
+                     .arg(dueno.equipo, lineaAparte(QStringLiteral("sudo rm ") + archivo));
+    texto += comoElegirOtroPuerto(puertosExistentes);
+    texto += QStringLiteral("La partida no puede empezar.");
     return texto;
 }
 
@@ -108,13 +119,17 @@ QString mensajeFalloEnlace(const QString &dispositivo)
 {
     // A device that hangs up reads as end of file, and the system's text is
     // then whatever error an earlier call left behind: it would mislead, so
-    // the report says what a lost device means instead.
+    // the report says what a lost device means instead. A plain serial
+    // cable pulled out is never noticed (the line just goes quiet); what
+    // goes away is a USB adapter, or the far end of a virtual cable when
+    // the other program closes.
     return QStringLiteral(
-               "Se perdió la conexión con el otro equipo por %1 "
+               "Se perdió la conexión con el otro equipo por el puerto serie:\n%1\n"
                "(el dispositivo desapareció o dejó de responder).\n\n"
+               "Puede que el otro programa se haya cerrado, o que el cable o el adaptador se hayan soltado. "
                "Compruebe el cable o el adaptador y vuelva a abrir el juego en los dos equipos.\n\n"
                "El juego se cerrará.")
-        .arg(dispositivo);
+        .arg(lineaAparte(dispositivo));
 }
 
 QString mensajeFalloConexion(const QString &otroEquipo)
@@ -135,14 +150,14 @@ QString mensajeErrorRed(const ErrorRed &error)
         texto = QStringLiteral(
             "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2).\n\n"
             "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
-            "otro equipo, por ejemplo: serpientes --connect 192.168.1.20\n");
+            "otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
         break;
     case ErrorRed::Causa::PuertoOcupado:
         texto = QStringLiteral(
             "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
             "Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, "
-            "por ejemplo: serpientes --listen --tcp-port 5556 en este y "
-            "serpientes --connect DIRECCIÓN --tcp-port 5556 en el otro.\n");
+            "por ejemplo, en este:\n  serpientes --listen --tcp-port 5556\ny en el otro:\n"
+            "  serpientes --connect DIRECCIÓN --tcp-port 5556\n");
         break;
     case ErrorRed::Causa::SinPermiso:
         texto = QStringLiteral(
@@ -186,4 +201,18 @@ QString textoSuceso(const SucesoEnlace &suceso)
 QString mensajeErrorEjecucion(const QString &detalle)
 {
     return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);
+}
+
+QString htmlDeMensaje(const QString &texto)
+{
+    QString html;
+    for (const QString &linea : texto.split(QLatin1Char('\n'))) {
+        if (linea.startsWith(QLatin1String("  ")))
+            html += QStringLiteral("<div style=\"white-space:pre; margin-left:12px\">%1</div>")
+                        .arg(linea.mid(2).toHtmlEscaped());
+        else
+            html += QStringLiteral("<div>%1</div>")
+                        .arg(linea.isEmpty() ? QStringLiteral("&nbsp;") : linea.toHtmlEscaped());
+    }
+    return html;
 }

@@ -40,3 +40,8 @@ QString textoSuceso(const SucesoEnlace &suceso);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);
+
+// A message as the error box shows it, in rich text: each line that begins
+// with two blanks is a command or a path, shown on its own and never broken
+// across lines (a box would break "--port /dev/ttyUSB0" after a slash).
+QString htmlDeMensaje(const QString &texto);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -52,6 +53,8 @@ bool RespondedorCajas::eventFilter(QObject *objeto, QEvent *evento)
     vista.botones = caja->standardButtons();
     for (QAbstractButton *boton : caja->buttons())
         vista.textosBotones << boton->text();
+    if (QPushButton *boton = caja->defaultButton())
+        vista.porDefecto = caja->standardButton(boton);
     vistas << vista;
     // Runs in the box's own event loop; dropped if the box or this player
     // goes first.

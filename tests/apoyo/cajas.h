@@ -16,7 +16,8 @@ struct CajaVista
     QString texto; // as built by the program, lines joined by CR LF
     QMessageBox::Icon icono = QMessageBox::NoIcon;
     QMessageBox::StandardButtons botones;
-    QStringList textosBotones; // as the player reads them, in the box's order
+    QStringList textosBotones;                                      // as the player reads them, in the box's order
+    QMessageBox::StandardButton porDefecto = QMessageBox::NoButton; // what Enter chooses
 };
 
 // Answers the program's modal message boxes as a player would, one answer

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "confirmacion.h"
+
+#include "frmserpientes.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+QString preguntaNuevo()
+{
+    return QStringLiteral(
+        "Hay una partida en curso. Si empieza una nueva, la partida en curso termina en este equipo.\n\n"
+        "El otro jugador tiene que elegir también «Nuevo» antes de que nadie tire el dado.\n\n"
+        "¿Empezar una partida nueva?");
+}
+
+QString preguntaSalir()
+{
+    return QStringLiteral(
+        "Hay una partida en curso. Si sale, la partida termina en este equipo y también en el otro: "
+        "el otro jugador tiene que elegir «Nuevo» antes de que nadie tire el dado.\n\n"
+        "¿Salir del juego?");
+}
+
+bool ConfirmacionPartida::permitirNuevo(QWidget *ventana) const
+{
+    return !enCurso || preguntar(ventana, preguntaNuevo());
+}
+
+bool ConfirmacionPartida::permitirSalida(QWidget *ventana) const
+{
+    return !enCurso || preguntar(ventana, preguntaSalir());
+}
+
+bool ConfirmacionPartida::preguntar(QWidget *ventana, const QString &texto) const
+{
+    QMessageBox caja(QMessageBox::Question, tituloAplicacion(), texto, QMessageBox::Ok | QMessageBox::Cancel, ventana);
+    caja.setTextFormat(Qt::PlainText);
+    caja.setProperty("textoOriginal", texto);
+    // A stray Enter or Escape keeps the game.
+    caja.setDefaultButton(QMessageBox::Cancel);
+    caja.setEscapeButton(QMessageBox::Cancel);
+    const bool activa = ventana && ventana->isActiveWindow();
+    const bool aceptada = caja.exec() == QMessageBox::Ok;
+    // The keyboard goes back to the window, to the button the game offers,
+    // also where the window system leaves that to the program.
+    if (activa)
+        ventana->activateWindow();
+    return aceptada;
+}
