@@ -24,14 +24,15 @@ instalar_paquetes() {
 }
 
 # What building and running the game needs; qt6-translations-l10n gives Qt's
-# own texts, such as the message boxes' buttons, in Spanish.
+# own texts, such as the message boxes' buttons, in Spanish; help2man writes
+# the manual page, which every build makes.
 # x11-utils (xprop, xdpyinfo) tells play.sh the screen's size.
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
-                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils)
+                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man)
 
 # What the tests need on top: the validators of the desktop entry and the
-# AppStream metadata, and help2man for the manual page that is installed.
-PAQUETES_PRUEBAS=(appstream desktop-file-utils help2man)
+# AppStream metadata.
+PAQUETES_PRUEBAS=(appstream desktop-file-utils)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.
