@@ -30,6 +30,11 @@ instalar_paquetes() {
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
                 libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man)
 
+# What making the Debian package needs on top (scripts/paquete.sh): CPack
+# finds the program with file and reads the libraries it needs with
+# dpkg-shlibdeps (dpkg-dev); lintian checks the package.
+PAQUETES_PAQUETE=(dpkg-dev file lintian)
+
 # What the tests need on top: the validators of the desktop entry and the
 # AppStream metadata.
 PAQUETES_PRUEBAS=(appstream desktop-file-utils)
