@@ -36,8 +36,9 @@ PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-se
 PAQUETES_PAQUETE=(dpkg-dev file lintian)
 
 # What the tests need on top: the validators of the desktop entry and the
-# AppStream metadata.
-PAQUETES_PRUEBAS=(appstream desktop-file-utils)
+# AppStream metadata, and what makes, opens and checks the Debian package (the
+# test of the package: dpkg-dev, file, readelf of binutils, lintian).
+PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.
