@@ -68,7 +68,8 @@ programa="$raiz/usr/games/serpientes"
 if [ -f "$programa" ]; then
     dinamica=$("$readelf" -d "$programa")
     grep -Eq 'RPATH|RUNPATH' <<<"$dinamica" && falla "the packaged program has a search path: $(grep -E 'RPATH|RUNPATH' <<<"$dinamica")"
-    "$readelf" -S "$programa" | grep -q '\.symtab' && falla "the packaged program is not stripped"
+    secciones=$("$readelf" -S "$programa")
+    grep -q '\.symtab' <<<"$secciones" && falla "the packaged program is not stripped"
     dicho=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 "$programa" --version 2>&1) \
         || falla "the packaged program's --version failed: $dicho"
     [[ "$dicho" == *"$version"* ]] || falla "the packaged program's --version does not say $version: $dicho"
@@ -88,7 +89,8 @@ for comprimido in "$raiz/usr/share/man/man6/serpientes.6.gz" "$raiz/$documentos/
 done
 head -n1 "$raiz/$documentos/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     || falla "the copyright file is not in Debian's machine-readable format"
-gzip -dc "$raiz/$documentos/changelog.gz" | head -n1 | grep -q "^serpientes ($version) " \
+registro=$(gzip -dc "$raiz/$documentos/changelog.gz")
+[[ "$registro" == "serpientes ($version) "* ]] \
     || falla "the changelog's latest entry is not version $version"
 grep -q "<release version=\"$version\"" "$raiz/usr/share/metainfo/$id.metainfo.xml" \
     || falla "the AppStream metadata has no release $version"
