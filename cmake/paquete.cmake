@@ -41,6 +41,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The staging step also drops the compiler's .comment section, as Debian's
+# own packaging tools do.
+set(CPACK_SERPIENTES_OBJCOPY ${CMAKE_OBJCOPY})
 # Debian keeps the programs of games in /usr/games: the package moves the
 # program there once it is installed in CPack's staging folder.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/paquete_juegos.cmake)
