@@ -24,14 +24,21 @@ instalar_paquetes() {
 }
 
 # What building and running the game needs; qt6-translations-l10n gives Qt's
-# own texts, such as the message boxes' buttons, in Spanish.
+# own texts, such as the message boxes' buttons, in Spanish; help2man writes
+# the manual page, which every build makes.
 # x11-utils (xprop, xdpyinfo) tells play.sh the screen's size.
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
-                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils)
+                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man)
+
+# What making the Debian package needs on top (scripts/paquete.sh): CPack
+# finds the program with file and reads the libraries it needs with
+# dpkg-shlibdeps (dpkg-dev); lintian checks the package.
+PAQUETES_PAQUETE=(dpkg-dev file lintian)
 
 # What the tests need on top: the validators of the desktop entry and the
-# AppStream metadata, and help2man for the manual page that is installed.
-PAQUETES_PRUEBAS=(appstream desktop-file-utils help2man)
+# AppStream metadata, and what makes, opens and checks the Debian package (the
+# test of the package: dpkg-dev, file, readelf of binutils, lintian).
+PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Makes the Debian package from a build, unpacks it (dpkg-deb -x, nothing is
+# installed on the system) and checks what a player would get: every file
+# where Debian expects it, a stripped program with no search path of its own
+# that answers --version without a display, a README whose pictures and links
+# are there, and the same version in the package, its changelog and the
+# AppStream metadata. lintian, when installed, must find no error. The plain
+# install (cmake --install) must carry no search path either.
+#   tst_paquete.sh BUILD_DIR FOLDER VERSION APP_ID CPACK READELF
+set -euo pipefail
+compilacion=$1 carpeta=$2 version=$3 id=$4 cpack=$5 readelf=$6
+
+fallos=0
+falla() {
+    echo "FAIL: $*" >&2
+    fallos=$((fallos + 1))
+}
+
+for herramienta in dpkg-deb dpkg-shlibdeps file gzip "$readelf"; do
+    command -v "$herramienta" >/dev/null \
+        || { echo "FAIL: $herramienta is missing (Debian packages dpkg-dev, file, binutils)" >&2; exit 1; }
+done
+
+rm -rf "$carpeta"
+mkdir -p "$carpeta"
+"$cpack" -G DEB --config "$compilacion/CPackConfig.cmake" -B "$carpeta" >"$carpeta/cpack.log" 2>&1 \
+    || { cat "$carpeta/cpack.log" >&2; echo "FAIL: cpack could not make the package" >&2; exit 1; }
+paquete=$(echo "$carpeta"/serpientes_"$version"_*.deb)
+[ -f "$paquete" ] || { echo "FAIL: no serpientes_${version}_ARCH.deb in $carpeta" >&2; exit 1; }
+echo "package: $(basename "$paquete")"
+
+# The control fields a player's package manager reads.
+campo() { dpkg-deb -f "$paquete" "$1"; }
+[ "$(campo Package)" = serpientes ] || falla "Package is '$(campo Package)'"
+[ "$(campo Version)" = "$version" ] || falla "Version is '$(campo Version)', not $version"
+[ "$(campo Section)" = games ] || falla "Section is '$(campo Section)', not games"
+[[ "$(campo Depends)" == *libqt6widgets6* && "$(campo Depends)" == *libqt6serialport6* ]] \
+    || falla "Depends does not list the Qt libraries the program links: '$(campo Depends)'"
+[[ "$(campo Recommends)" == *qt6-translations-l10n* ]] || falla "Recommends lacks qt6-translations-l10n"
+[[ "$(campo Maintainer)" == *"<"*"@"*">" ]] || falla "Maintainer has no address: '$(campo Maintainer)'"
+
+raiz="$carpeta/raiz"
+dpkg-deb -x "$paquete" "$raiz"
+documentos=usr/share/doc/serpientes
+esperados=(usr/games/serpientes
+           "usr/share/applications/$id.desktop"
+           "usr/share/icons/hicolor/scalable/apps/$id.svg"
+           "usr/share/metainfo/$id.metainfo.xml"
+           usr/share/man/man6/serpientes.6.gz
+           "$documentos/copyright" "$documentos/changelog.gz" "$documentos/README.md")
+for archivo in "${esperados[@]}"; do
+    [ -f "$raiz/$archivo" ] || falla "not in the package: /$archivo"
+done
+# Nothing outside Debian's places: no /usr/local, no /usr/bin for a game, no
+# staging folder leaking into the paths.
+while IFS= read -r archivo; do
+    case "${archivo#"$raiz"/}" in
+        usr/games/* | usr/share/applications/* | usr/share/icons/* | usr/share/metainfo/* | usr/share/man/* | \
+            "$documentos"/*) ;;
+        *) falla "a file where Debian does not expect it: ${archivo#"$raiz"}" ;;
+    esac
+done < <(find "$raiz" -type f)
+
+# The program: stripped, no RPATH or RUNPATH, and it answers --version with
+# no display at all.
+programa="$raiz/usr/games/serpientes"
+if [ -f "$programa" ]; then
+    dinamica=$("$readelf" -d "$programa")
+    grep -Eq 'RPATH|RUNPATH' <<<"$dinamica" && falla "the packaged program has a search path: $(grep -E 'RPATH|RUNPATH' <<<"$dinamica")"
+    secciones=$("$readelf" -S "$programa")
+    grep -q '\.symtab' <<<"$secciones" && falla "the packaged program is not stripped"
+    dicho=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 "$programa" --version 2>&1) \
+        || falla "the packaged program's --version failed: $dicho"
+    [[ "$dicho" == *"$version"* ]] || falla "the packaged program's --version does not say $version: $dicho"
+fi
+
+# The desktop entry starts the packaged program.
+while IFS= read -r orden; do
+    ejecutable=${orden#Exec=}
+    ejecutable=${ejecutable#\"}
+    ejecutable=${ejecutable%%\"*}
+    [ "$ejecutable" = /usr/games/serpientes ] || falla "the desktop entry runs '$ejecutable'"
+done < <(grep '^Exec=' "$raiz/usr/share/applications/$id.desktop")
+
+# The documents: compressed as Debian keeps them, one version everywhere.
+for comprimido in "$raiz/usr/share/man/man6/serpientes.6.gz" "$raiz/$documentos/changelog.gz"; do
+    gzip -t "$comprimido" 2>/dev/null || falla "not a gzip file: ${comprimido#"$raiz"}"
+done
+head -n1 "$raiz/$documentos/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    || falla "the copyright file is not in Debian's machine-readable format"
+registro=$(gzip -dc "$raiz/$documentos/changelog.gz")
+[[ "$registro" == "serpientes ($version) "* ]] \
+    || falla "the changelog's latest entry is not version $version"
+grep -q "<release version=\"$version\"" "$raiz/usr/share/metainfo/$id.metainfo.xml" \
+    || falla "the AppStream metadata has no release $version"
+
+# Every picture and link of the installed README that is not a web address
+# is there beside it.
+while IFS= read -r destino; do
+    case "$destino" in
+        http://* | https://* | mailto:* | '#'*) ;;
+        *) [ -e "$raiz/$documentos/${destino%%#*}" ] || falla "the installed README points at $destino, which is not installed" ;;
+    esac
+done < <(grep -o '](\([^)]*\))' "$raiz/$documentos/README.md" | sed 's/^](\(.*\))$/\1/')
+
+if command -v lintian >/dev/null; then
+    lintian --fail-on error "$paquete" || falla "lintian found errors in the package"
+else
+    echo "lintian is not installed: the package is not checked by it"
+fi
+
+# The plain install.
+cmake --install "$compilacion" --prefix "$carpeta/plano" >/dev/null
+"$readelf" -d "$carpeta/plano/bin/serpientes" | grep -E 'RPATH|RUNPATH' \
+    && falla "the installed program (cmake --install) has a search path"
+
+[ "$fallos" -eq 0 ] || { echo "$fallos fault(s); what was unpacked is in $raiz" >&2; exit 1; }
+echo "the package holds together"
