@@ -9,6 +9,7 @@
 
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
+#include "apoyo/programa.h"
 #include "ui/mensajes.h"
 
 #include <QDir>
@@ -65,21 +66,23 @@ bool tieneAbierto(qint64 pid, const QString &dispositivo)
     return false;
 }
 
-enum class Momento { Decidiendo, Esperando, Caminando };
-
-// The real program, with Qt's offscreen platform.
-void arrancar(QProcess &programa, const QStringList &argumentos, const QString &como = QString())
+// The process's main thread waits for events: it is back in the event loop.
+bool esperaEventos(qint64 pid)
 {
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programa.setProcessEnvironment(entorno);
-    if (como.isEmpty())
-        programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
-    else // through a command that runs it as another user
-        programa.start(como.section(QLatin1Char(' '), 0, 0),
-                       como.section(QLatin1Char(' '), 1).split(QLatin1Char(' '))
-                           + QStringList{QStringLiteral(SERPIENTES_EJECUTABLE)} + argumentos);
+    QFile espera(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return espera.open(QIODevice::ReadOnly) && espera.readAll().contains("poll");
 }
+
+// The program has opened the device and finished setting it up: the line is
+// the game's 9600 baud, and the program went back to its event loop after
+// that. Having the device open is not enough: the far end closed before the
+// opening is over makes the opening fail.
+bool yaAbrio(qint64 pid, const Pseudoterminal &pty)
+{
+    return tieneAbierto(pid, pty.dispositivo()) && pty.linea().baudiosSalida == 9600 && esperaEventos(pid);
+}
+
+enum class Momento { Decidiendo, Esperando, Caminando };
 
 // A process id that no longer runs: a child's that has ended.
 pid_t pidTerminado()
@@ -215,7 +218,7 @@ private slots:
             programa.kill();
             programa.waitForFinished(2000);
         });
-        arrancar(programa, {QStringLiteral("--port"), dispositivo});
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(programa.waitForStarted(5000));
         QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
         QVERIFY2(QFile::exists(bloqueo), qPrintable(bloqueo));
@@ -232,7 +235,7 @@ private slots:
             if (!otraVez.waitForFinished(2000))
                 otraVez.kill();
         });
-        arrancar(otraVez, {QStringLiteral("--port"), dispositivo});
+        arrancar(otraVez, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(otraVez.waitForStarted(5000));
         QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(otraVez.processId(), dispositivo); }, 10000));
         QTest::qWait(100);
@@ -268,7 +271,7 @@ private slots:
             programa.kill();
             programa.waitForFinished(2000);
         });
-        arrancar(programa, {QStringLiteral("--port"), dispositivo},
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo},
                  QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups"));
         QVERIFY(programa.waitForStarted(5000));
         QString texto;
@@ -427,13 +430,10 @@ private slots:
         const QString dispositivo = cortarCable ? pty->dispositivo() : QStringLiteral("/nonexistent");
 
         QProcess programa;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        programa.setProcessEnvironment(entorno);
-        programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(programa.waitForStarted(5000));
         if (cortarCable) {
-            QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return yaAbrio(programa.processId(), *pty); }, 10000));
             pty.reset();
         }
 
