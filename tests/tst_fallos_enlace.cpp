@@ -30,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -220,7 +221,7 @@ private slots:
         });
         arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(programa.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return yaAbrio(programa.processId(), pty); }, 10000));
         QVERIFY2(QFile::exists(bloqueo), qPrintable(bloqueo));
 
         ::kill(pid_t(programa.processId()), senal);
@@ -235,10 +236,15 @@ private slots:
             if (!otraVez.waitForFinished(2000))
                 otraVez.kill();
         });
+        // The line at another speed than the game's, so that the second
+        // program's own setting of it shows.
+        termios linea{};
+        QCOMPARE(::tcgetattr(pty.maestro(), &linea), 0);
+        QCOMPARE(::cfsetspeed(&linea, B38400), 0);
+        QCOMPARE(::tcsetattr(pty.maestro(), TCSANOW, &linea), 0);
         arrancar(otraVez, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(otraVez.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(otraVez.processId(), dispositivo); }, 10000));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([&] { return yaAbrio(otraVez.processId(), pty); }, 10000));
         QCOMPARE(otraVez.state(), QProcess::Running);
         const QString dicho = QString::fromUtf8(otraVez.readAllStandardError());
         QVERIFY2(!dicho.contains(QStringLiteral("No se pudo abrir")), qPrintable(dicho));
