@@ -28,7 +28,8 @@ QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$ARBOL_COMPROBADO" -LE entrega -j 2 --output-on-failure --timeout 600
 
-# Twenty seconds of the three fuzz targets side by side (what the window
-# receives, over a pseudo-terminal and in memory, and the reading alone); a
-# crash fails the run.
-scripts/fuzz.sh 20
+# Half a minute of the three fuzz targets side by side (what the window
+# receives, over a pseudo-terminal and in memory, and the reading alone): on
+# two cores, about as much processor time for each as twenty seconds one
+# after the other. A crash fails the run.
+scripts/fuzz.sh 30

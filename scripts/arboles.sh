@@ -6,8 +6,9 @@
 #
 # Debug (Qt's own checks on), lightly optimised and with line tables only:
 # the tree is built on every test run, and the sanitizers' reports need no
-# more than the file and line of each frame. The tests themselves build
-# unoptimised (SERPIENTES_OPCIONES_PRUEBAS in CMakeLists.txt).
+# more than the file and line of each frame. The tests themselves, but not
+# their support library, build unoptimised (SERPIENTES_OPCIONES_PRUEBAS in
+# CMakeLists.txt).
 ARBOL_COMPROBADO=build-fuzz
 
 configurar_arbol_comprobado() {
