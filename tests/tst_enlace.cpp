@@ -380,8 +380,11 @@ private slots:
         QSignalSpy avisos(enlace, &EnlaceSerie::OnComm);
         enlace->setOutput(QStringLiteral(" 1"));
         pty.escribir(" 2");
+        // Both done: the other end has read what was sent, and what came
+        // waits to be read. Then one more pass for anything raised later.
+        QCOMPARE(pty.leerHasta(2), QByteArray(" 1"));
         QVERIFY(QTest::qWaitFor([&] { return enlace->puertoSerie().bytesAvailable() == 2; }, 2000));
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(avisos.count(), 0);
     }
 

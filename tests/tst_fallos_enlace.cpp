@@ -9,6 +9,7 @@
 
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
+#include "apoyo/programa.h"
 #include "ui/mensajes.h"
 
 #include <QDir>
@@ -32,6 +33,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -68,21 +70,23 @@ bool tieneAbierto(qint64 pid, const QString &dispositivo)
     return false;
 }
 
-enum class Momento { Decidiendo, Esperando, Caminando };
-
-// The real program, with Qt's offscreen platform.
-void arrancar(QProcess &programa, const QStringList &argumentos, const QString &como = QString())
+// The process's main thread waits for events: it is back in the event loop.
+bool esperaEventos(qint64 pid)
 {
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programa.setProcessEnvironment(entorno);
-    if (como.isEmpty())
-        programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
-    else // through a command that runs it as another user
-        programa.start(como.section(QLatin1Char(' '), 0, 0),
-                       como.section(QLatin1Char(' '), 1).split(QLatin1Char(' '))
-                           + QStringList{QStringLiteral(SERPIENTES_EJECUTABLE)} + argumentos);
+    QFile espera(QStringLiteral("/proc/%1/wchan").arg(pid));
+    return espera.open(QIODevice::ReadOnly) && espera.readAll().contains("poll");
 }
+
+// The program has opened the device and finished setting it up: the line is
+// the game's 9600 baud, and the program went back to its event loop after
+// that. Having the device open is not enough: the far end closed before the
+// opening is over makes the opening fail.
+bool yaAbrio(qint64 pid, const Pseudoterminal &pty)
+{
+    return tieneAbierto(pid, pty.dispositivo()) && pty.linea().baudiosSalida == 9600 && esperaEventos(pid);
+}
+
+enum class Momento { Decidiendo, Esperando, Caminando };
 
 // A process id that no longer runs: a child's that has ended.
 pid_t pidTerminado()
@@ -225,9 +229,9 @@ private slots:
             programa.kill();
             programa.waitForFinished(2000);
         });
-        arrancar(programa, {QStringLiteral("--port"), dispositivo});
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(programa.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return yaAbrio(programa.processId(), pty); }, 10000));
         QVERIFY2(QFile::exists(bloqueo), qPrintable(bloqueo));
 
         ::kill(pid_t(programa.processId()), senal);
@@ -242,10 +246,15 @@ private slots:
             if (!otraVez.waitForFinished(2000))
                 otraVez.kill();
         });
-        arrancar(otraVez, {QStringLiteral("--port"), dispositivo});
+        // The line at another speed than the game's, so that the second
+        // program's own setting of it shows.
+        termios linea{};
+        QCOMPARE(::tcgetattr(pty.maestro(), &linea), 0);
+        QCOMPARE(::cfsetspeed(&linea, B38400), 0);
+        QCOMPARE(::tcsetattr(pty.maestro(), TCSANOW, &linea), 0);
+        arrancar(otraVez, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(otraVez.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(otraVez.processId(), dispositivo); }, 10000));
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitFor([&] { return yaAbrio(otraVez.processId(), pty); }, 10000));
         QCOMPARE(otraVez.state(), QProcess::Running);
         const QString dicho = QString::fromUtf8(otraVez.readAllStandardError());
         QVERIFY2(!dicho.contains(QStringLiteral("No se pudo abrir")), qPrintable(dicho));
@@ -278,7 +287,7 @@ private slots:
             programa.kill();
             programa.waitForFinished(2000);
         });
-        arrancar(programa, {QStringLiteral("--port"), dispositivo},
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo},
                  QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups"));
         QVERIFY(programa.waitForStarted(5000));
         QString texto;
@@ -582,13 +591,10 @@ private slots:
         const QString dispositivo = cortarCable ? pty->dispositivo() : QStringLiteral("/nonexistent");
 
         QProcess programa;
-        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        programa.setProcessEnvironment(entorno);
-        programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo});
         QVERIFY(programa.waitForStarted(5000));
         if (cortarCable) {
-            QVERIFY(QTest::qWaitFor([&] { return tieneAbierto(programa.processId(), dispositivo); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return yaAbrio(programa.processId(), *pty); }, 10000));
             pty.reset();
         }
 

@@ -8,6 +8,7 @@
 
 #include "apoyo/cabletcp.h"
 #include "apoyo/mesa.h"
+#include "apoyo/programa.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,15 +59,6 @@ Destino local(quint16 puerto)
     destino.equipo = QStringLiteral("127.0.0.1");
     destino.puerto = puerto;
     return destino;
-}
-
-// The real program, with Qt's offscreen platform.
-void arrancar(QProcess &programa, const QStringList &argumentos)
-{
-    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    programa.setProcessEnvironment(entorno);
-    programa.start(QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
 }
 
 // What the program has said on stderr once it said `hasta`, within 10 s.
@@ -151,8 +143,8 @@ private slots:
         b->cmdturno->click();
         const QString tirada = b->Label1->text();
         QVERIFY(!tirada.isEmpty());
-        QTest::qWait(20);
-        QCOMPARE(eventosB.count(), 0); // nothing written yet, so nothing sent
+        QCoreApplication::processEvents(); // whatever the click raised later
+        QCOMPARE(eventosB.count(), 0);     // nothing written yet, so nothing sent
 
         TransporteTcp *transporteA = nullptr;
         Lado a(porRed([puerto] { return TransporteTcp::escuchar(puerto, QHostAddress::LocalHost); }, transporteA), 1);
@@ -194,14 +186,19 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return intruso.state() == QAbstractSocket::UnconnectedState; }, 5000));
         QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Se rechazó una conexión desde 127.0.0.1")),
                  qPrintable(a->StatusBar1->currentMessage()));
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(eventosA.count(), 0);
         QCOMPARE(a->lblRecibe->text(), QString());
         QCOMPARE(a->estadoTurno, Entero16(0));
 
-        // The first computer still plays.
+        // The first computer still plays, and its roll, sent after the
+        // intruder was gone, is the one event that reaches the game: the
+        // intruder's bytes came earlier and would have been seen first.
         b->cmdturno->click();
         QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == b->Label1->text(); }, 5000));
+        QCoreApplication::processEvents();
+        QCOMPARE(eventosA.count(), 1);
+        QCOMPARE(a->estadoTurno, Entero16(1));
         QCOMPARE(a.codigoFin, -1);
     }
 
@@ -259,26 +256,23 @@ private slots:
             programa.waitForFinished(2000);
         });
         if (caso == QLatin1String("nombre")) {
-            arrancar(programa, {QStringLiteral("--connect"), QStringLiteral("no-such-host.invalid")});
+            arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
+                     {QStringLiteral("--connect"), QStringLiteral("no-such-host.invalid")});
         } else {
             if (caso == QLatin1String("ocupado"))
                 QVERIFY(otroPrograma.listen(QHostAddress::Any, puerto));
-            arrancar(programa, {QStringLiteral("--listen"), QStringLiteral("--tcp-port"), QString::number(puerto)});
+            arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
+                     {QStringLiteral("--listen"), QStringLiteral("--tcp-port"), QString::number(puerto)});
         }
         QVERIFY(programa.waitForStarted(5000));
         if (caso == QLatin1String("cierra")) {
             QTcpSocket otro;
-            const bool conectado = QTest::qWaitFor(
-                [&] {
-                    otro.abort();
-                    otro.connectToHost(QHostAddress::LocalHost, puerto);
-                    return otro.waitForConnected(200);
-                },
-                10000);
-            QVERIFY(conectado);
+            QVERIFY(QTest::qWaitFor([&] { return hayEscuchaEn(puerto); }, 10000));
+            otro.connectToHost(QHostAddress::LocalHost, puerto);
+            QVERIFY(otro.waitForConnected(5000));
             otro.write(" 4");
-            QVERIFY(otro.waitForBytesWritten(2000));
-            QTest::qWait(100);
+            // The program has read the roll before the connection ends.
+            QVERIFY(QTest::qWaitFor([&] { return sinLeerAlOtroLado(otro) == 0; }, 5000));
             otro.close();
         }
         const QString texto = stderrHasta(programa, mensaje);
@@ -316,7 +310,7 @@ private slots:
         QFETCH(QStringList, argumentos);
         QFETCH(QString, mensaje);
         QProcess programa;
-        arrancar(programa, argumentos);
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
         QVERIFY(programa.waitForFinished(10000));
         QCOMPARE(programa.exitCode(), 2);
         const QString texto = QString::fromUtf8(programa.readAllStandardError());
@@ -379,8 +373,15 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             todo += char('0' + i % 10);
         otro.write(todo);
-        QVERIFY(QTest::qWaitFor([&] { return enlace.canal()->bytesAvailable() == 1024; }, 5000));
-        QTest::qWait(50);
+        // Everything has left this end, and all but the 1024 bytes the link
+        // took waits unread at the other: then one more pass of events.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return enlace.canal()->bytesAvailable() == 1024 && otro.bytesToWrite() == 0
+                    && sinLeerAlOtroLado(otro) == todo.size() - 1024;
+            },
+            5000));
+        QCoreApplication::processEvents();
         QCOMPARE(enlace.canal()->bytesAvailable(), qint64(1024));
         QCOMPARE(eventos.count(), 1);
 

@@ -6,9 +6,72 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
+#include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
+
+namespace {
+
+// One line of /proc/net/tcp or tcp6.
+struct ConexionTcp
+{
+    quint16 local = 0;
+    quint16 remoto = 0;
+    int estado = 0;      // 0x0A: listening
+    qint64 enviando = 0; // sent and not yet acknowledged by the other end
+    qint64 porLeer = 0;  // arrived and not yet read by this end
+};
+
+quint16 puertoDe(const QByteArray &direccion) // "0100007F:1F90"
+{
+    return quint16(direccion.mid(direccion.lastIndexOf(':') + 1).toUInt(nullptr, 16));
+}
+
+QList<ConexionTcp> conexionesTcp()
+{
+    QList<ConexionTcp> todas;
+    for (const char *tabla : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile archivo(QString::fromLatin1(tabla));
+        if (!archivo.open(QIODevice::ReadOnly))
+            continue;
+        archivo.readLine(); // the headings
+        while (!archivo.atEnd()) {
+            // sl local_address rem_address st tx_queue:rx_queue ...
+            const QList<QByteArray> campos = archivo.readLine().simplified().split(' ');
+            if (campos.size() < 5)
+                continue;
+            const QList<QByteArray> colas = campos[4].split(':');
+            todas.append({puertoDe(campos[1]), puertoDe(campos[2]), campos[3].toInt(nullptr, 16),
+                          colas.value(0).toLongLong(nullptr, 16), colas.value(1).toLongLong(nullptr, 16)});
+        }
+    }
+    return todas;
+}
+
+} // namespace
+
+bool hayEscuchaEn(quint16 puerto)
+{
+    const QList<ConexionTcp> conexiones = conexionesTcp();
+    return std::any_of(conexiones.begin(), conexiones.end(),
+                       [&](const ConexionTcp &c) { return c.local == puerto && c.estado == 0x0A; });
+}
+
+qint64 sinLeerAlOtroLado(const QTcpSocket &socket)
+{
+    qint64 enviando = -1;
+    qint64 porLeer = -1;
+    for (const ConexionTcp &c : conexionesTcp()) {
+        if (c.local == socket.localPort() && c.remoto == socket.peerPort())
+            enviando = c.enviando;
+        else if (c.local == socket.peerPort() && c.remoto == socket.localPort())
+            porLeer = c.porLeer;
+    }
+    if (enviando < 0 || porLeer < 0)
+        return -1;
+    return socket.bytesToWrite() + enviando + porLeer;
+}
 
 quint16 puertoLibre()
 {
@@ -35,13 +98,11 @@ CableTcp::CableTcp(LadoA ladoA, const QHostAddress &direccion)
                  QStringLiteral("pty,raw,echo=0,link=") + dir.filePath(QStringLiteral("a"))});
     if (!socat.waitForStarted(5000))
         throw std::runtime_error("cannot start socat");
-    const QDeadlineTimer plazo(5000);
-    while (haciaA.state() != QAbstractSocket::ConnectedState && !plazo.hasExpired()) {
-        haciaA.abort();
-        haciaA.connectToHost(QHostAddress::LocalHost, puerto);
-        if (!haciaA.waitForConnected(200))
-            QThread::msleep(20);
-    }
+    if (!QTest::qWaitFor([&] { return hayEscuchaEn(puerto); }, 5000))
+        throw std::runtime_error("socat does not listen");
+    haciaA.connectToHost(QHostAddress::LocalHost, puerto);
+    if (!haciaA.waitForConnected(5000))
+        throw std::runtime_error("cannot connect to socat");
     if (!esperarEventos([&] { return QFile::exists(dir.filePath(QStringLiteral("a"))); }, 5000))
         throw std::runtime_error("socat made no pseudo-terminal");
 }

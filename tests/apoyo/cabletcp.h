@@ -57,3 +57,12 @@ private:
 
 // A TCP port of 127.0.0.1 that nothing listens on right now.
 quint16 puertoLibre();
+
+// What the system says of loopback TCP (/proc/net/tcp and tcp6): the points
+// a test waits for before it shows that nothing more happened.
+// Something listens on `puerto`.
+bool hayEscuchaEn(quint16 puerto);
+// The bytes written on `socket` that the other end has not read yet: still
+// in the socket, on the way, or waiting at the other end; -1 while either
+// end of the connection is not found.
+qint64 sinLeerAlOtroLado(const QTcpSocket &socket);

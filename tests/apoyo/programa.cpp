@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "programa.h"
+
+#include <QProcessEnvironment>
+
+void arrancar(QProcess &programa, const QString &ejecutable, const QStringList &argumentos, const QString &como)
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    programa.setProcessEnvironment(entorno);
+    if (como.isEmpty()) {
+        programa.start(ejecutable, argumentos);
+        return;
+    }
+    QStringList orden = como.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString primero = orden.takeFirst();
+    programa.start(primero, orden + QStringList{ejecutable} + argumentos);
+}

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// Starts the real program `ejecutable` with Qt's offscreen platform. `como`,
+// when given, is a command line that runs it, as another user for example
+// ("setpriv --reuid=nobody"), split at its blanks.
+void arrancar(QProcess &programa, const QString &ejecutable, const QStringList &argumentos,
+              const QString &como = QString());
