@@ -123,6 +123,11 @@ struct Banco
 #endif
 
 Banco *banco = nullptr;
+
+// The player: answers "Ok" to every message box the moment it shows, so a
+// win always plays again, and keeps what each box said. Answering at once,
+// rather than looking for boxes now and then, keeps inputs that win fast.
+RespondedorCajas *jugador = nullptr;
 int eventosDelEnlace = 0; // OnComm events raised so far
 
 frmSerpientes &ventana()
@@ -260,6 +265,9 @@ void juegoNuevo(int situacion)
     (void)banco->sacar(); // what this side sent last time
     lado.siguienteSemilla = 1;
     w.mnuJuego_Nuevo->trigger();
+    // Mid-game, Nuevo asks first; the player (always Aceptar) said yes, and
+    // that question is no box that the input made.
+    jugador->vistas.clear();
     w.dado = w.dadoFicha1 = w.dadoFicha2 = w.contador1 = w.contador2 = 0;
     w.aleatorio = 0;
     w.Label2->setText(QString());
@@ -306,11 +314,6 @@ QList<QByteArray> trocear(const QByteArray &bytes, int tamano)
     return trozos;
 }
 
-// The player: answers "Ok" to every message box the moment it shows, so a
-// win always plays again, and keeps what each box said. Answering at once,
-// rather than looking for boxes now and then, keeps inputs that win fast.
-RespondedorCajas *jugador = nullptr;
-
 bool esCajaDeVictoria(const QString &texto)
 {
     return texto == QLatin1String("Ganaste Ficha 1") || texto == QLatin1String("Ganaste Ficha 2")
@@ -347,7 +350,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
     const QByteArray bytes(reinterpret_cast<const char *>(datos) + 1, qsizetype(tamano - 1));
     const QList<QByteArray> trozos = trocear(bytes, ajustes >> 4);
 
-    jugador->vistas.clear();
     juegoNuevo(situacion);
     for (const QByteArray &trozo : trozos) {
         enviar(trozo);
