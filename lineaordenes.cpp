@@ -40,7 +40,14 @@ const char *const descripcion
       "second. The connection carries only die rolls and is not encrypted: play\n"
       "on a network you trust, and open the TCP port in the listening computer's\n"
       "firewall. A computer with only a serial cable joins through socat (see\n"
-      "README.md).";
+      "README.md).\n"
+      "\n"
+      "With --choose, a window asks first how the two computers are joined: a\n"
+      "serial port from the list of those found, waiting for the other computer\n"
+      "on the network, or connecting to it. \"Jugar\" starts the game as the\n"
+      "options above would; when the link cannot open, the window comes back\n"
+      "saying why. The choice is remembered for the next start. The desktop\n"
+      "menu's entry starts the game this way.";
 
 // The options of the command line.
 struct Opciones
@@ -58,6 +65,9 @@ struct Opciones
     QCommandLineOption puertoTcp{QStringLiteral("tcp-port"),
                                  QStringLiteral("The TCP port for --listen and --connect (default 5555)."),
                                  QStringLiteral("PORT")};
+    QCommandLineOption elegir{QStringLiteral("choose"),
+                              QStringLiteral("Ask in a window how the two computers are joined (a serial port, "
+                                             "or the network), then play.")};
 };
 
 // A wrong command line: says why, as the parser does, and ends with status 2.
@@ -146,6 +156,13 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
     const bool porPuerto = opciones.isSet(definidas.puerto);
     const bool escucha = opciones.isSet(definidas.escuchar);
     const bool conecta = opciones.isSet(definidas.conectar);
+    if (opciones.isSet(definidas.elegir)) {
+        if (porPuerto || escucha || conecta || opciones.isSet(definidas.puertoTcp))
+            return opcionesErroneas(
+                QStringLiteral("--choose asks for the link in a window: leave out --port, --listen, --connect "
+                               "and --tcp-port, or leave out --choose."));
+        return EleccionEnDialogo{};
+    }
     if (escucha && conecta)
         return opcionesErroneas(
             QStringLiteral("--listen and --connect exclude each other: one computer listens, "
@@ -192,7 +209,8 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
     opciones.setApplicationDescription(QString::fromUtf8(descripcion));
     opciones.addHelpOption();
     opciones.addVersionOption();
-    opciones.addOptions({definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp});
+    opciones.addOptions(
+        {definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp, definidas.elegir});
     if (!opciones.parse(sinOpcionesDeQt(argumentos)))
         return opcionesErroneas(opciones.errorText());
     if (opciones.isSet(QStringLiteral("help")))
@@ -202,7 +220,7 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
     if (!opciones.positionalArguments().isEmpty()) {
         QStringList nombres{QStringLiteral("help"), QStringLiteral("version")};
         for (const QCommandLineOption *opcion :
-             {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp})
+             {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp, &definidas.elegir})
             nombres += opcion->names();
         return opcionesErroneas(sinOpcion(opciones.positionalArguments().constFirst(), nombres));
     }

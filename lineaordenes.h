@@ -19,8 +19,14 @@ struct SalidaTemprana
     int codigo = 0;
 };
 
-// A command line read: the link it chooses, or why the program ends here.
-using LineaOrdenes = std::variant<EleccionEnlace, SalidaTemprana>;
+// --choose: the player chooses the link in the start dialog.
+struct EleccionEnDialogo
+{
+};
+
+// A command line read: the link it chooses, that the dialog is to ask for
+// it, or why the program ends here.
+using LineaOrdenes = std::variant<EleccionEnlace, SalidaTemprana, EleccionEnDialogo>;
 
 // Reads the program's arguments (the program's name first). Qt's own
 // window-system options (-geometry +0+0, -style fusion, -reverse, ...) are

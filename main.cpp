@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "inicio.h"
 #include "lineaordenes.h"
 #include "senales.h"
-#include "ui/frmserpientes.h"
 #include "ui/traduccion.h"
 
 #include <QApplication>
@@ -54,20 +54,19 @@ int main(int argc, char *argv[])
         return salirAntes(*salida);
     presentarAplicacion(aplicacion);
 
-    frmSerpientes ventana(opcionesVentana(std::get<EleccionEnlace>(leida)));
-    // A signal to end closes the window without asking: the port is
-    // released when the window goes, at the end of main. The exit status
+    // A signal to end closes the window (or the start dialog) without
+    // asking: the port is released as the window goes. The exit status
     // tells the signal (128 + its number), unless an error was being
     // reported: that stays a failure.
     int codigoSenal = 0;
+    std::function<void()> cerrar;
     AvisoDeSenales senales([&](int senal) {
         codigoSenal = 128 + senal;
-        ventana.cerrarSinPreguntar();
+        if (cerrar)
+            cerrar();
     });
-    ventana.cargar();
-    if (ventana.terminado())
-        return codigoSenal && ventana.codigoSalida() == 0 ? codigoSenal : ventana.codigoSalida();
-    ventana.show();
-    const int codigo = aplicacion.exec();
+    const int codigo = std::holds_alternative<EleccionEnDialogo>(leida)
+        ? elegirYJugar(cerrar)
+        : jugar(opcionesVentana(std::get<EleccionEnlace>(leida)), cerrar);
     return codigoSenal && codigo == 0 ? codigoSenal : codigo;
 }

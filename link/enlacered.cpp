@@ -154,10 +154,7 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
             throw ErrorRed(causa, QString::number(destino.puerto), servidor.errorString());
         }
         estaAbierto = true;
-        contar(SucesoEnlace::Tipo::Esperando, [this](SucesoEnlace &suceso) {
-            suceso.puerto = servidor.serverPort();
-            suceso.direcciones = direccionesDeEsteEquipo();
-        });
+        contarEspera();
         return;
     }
     estaAbierto = true;
@@ -179,10 +176,21 @@ QIODevice *TransporteTcp::canal() const
     return conectado() ? socket.data() : nullptr;
 }
 
+void TransporteTcp::contarEspera()
+{
+    contar(SucesoEnlace::Tipo::Esperando, [this](SucesoEnlace &suceso) {
+        suceso.puerto = servidor.serverPort();
+        suceso.direcciones = direccionesDeEsteEquipo();
+    });
+}
+
 bool TransporteTcp::escribir(const QByteArray &bytes)
 {
-    if (conectado())
+    if (conectado()) {
+        if (!recibido)
+            enviadosSinRespuesta += bytes;
         return socket->write(bytes) == bytes.size();
+    }
     if (!estaAbierto)
         return false;
     retenido += bytes; // sent as soon as the other computer is there
@@ -265,12 +273,18 @@ void TransporteTcp::alEntrarConexion()
 void TransporteTcp::empezarPartida()
 {
     enPartida = true;
+    recibido = socket->bytesAvailable() > 0;
+    enviadosSinRespuesta.clear();
     vigilarConexion(*socket);
+    // Before the link's own reaction, so that whatever it does already
+    // counts the bytes as come.
+    connect(socket, &QIODevice::readyRead, this, [this] { recibido = true; });
     seguir(socket);
     contar(SucesoEnlace::Tipo::Conectado);
     if (!retenido.isEmpty()) {
-        socket->write(retenido);
+        const QByteArray aEnviar = retenido;
         retenido.clear();
+        escribir(aEnviar);
     }
     // Bytes that came with the connection, before anyone listened for them.
     if (socket->bytesAvailable() > 0)
@@ -302,10 +316,33 @@ void TransporteTcp::perder()
 {
     if (!estaAbierto)
         return;
+    if (papel == Papel::Escucha) {
+        volverAEsperar();
+        return;
+    }
     const QString otro = otroEquipo();
+    const bool antesDeRecibir = !recibido;
     cerrar();
     contar(SucesoEnlace::Tipo::Perdida, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
-    emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(otro, true)));
+    emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(otro, true, antesDeRecibir)));
+}
+
+void TransporteTcp::volverAEsperar()
+{
+    const QString otro = otroEquipo();
+    const bool jugo = recibido;
+    enPartida = false;
+    soltarSocket();
+    direccionDelOtro.clear();
+    // Nothing came back on it: what this side sent never reached a game,
+    // and goes to the next computer instead. A computer that played takes
+    // its game with it.
+    retenido = jugo ? QByteArray() : enviadosSinRespuesta;
+    enviadosSinRespuesta.clear();
+    recibido = false;
+    if (jugo)
+        contar(SucesoEnlace::Tipo::Marcho, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
+    contarEspera();
 }
 
 void TransporteTcp::soltarSocket()

@@ -53,6 +53,13 @@ public:
 // and sent when it comes. Only the first computer that connects plays; a
 // later connection is closed at once, unread. The connection carries the
 // same bytes as the cable, through the same bounded read buffer.
+//
+// The side that waits stays up. A connection that ends before anything came
+// on it (a port check, a scanner, a program closed at once) was never a
+// game: what was sent on it is held again for the next computer, and the
+// wait goes on. A computer that leaves after it sent something is told as
+// Marcho, and the wait goes on for the next one. The connecting side ends
+// with the connection, as a cable that is pulled out does.
 class TransporteTcp : public Transporte
 {
     Q_OBJECT
@@ -94,6 +101,9 @@ private:
     void alFallarSocket(QAbstractSocket::SocketError error);
     void empezarPartida();
     void perder();
+    // The other computer is gone and the listener waits again.
+    void volverAEsperar();
+    void contarEspera();
     void soltarSocket();
     // Takes `nuevo` as the connection to the other computer, or to be.
     void tomarSocket(QTcpSocket *nuevo);
@@ -110,6 +120,10 @@ private:
     QPointer<QTcpSocket> socket;
     QTimer reintento;
     QByteArray retenido; // sent before the connection existed
+    // The connection under way: whether the other computer has sent
+    // anything on it, and what went out on it until then.
+    bool recibido = false;
+    QByteArray enviadosSinRespuesta;
 };
 
 // This computer's network addresses, as the other player would type them:

@@ -111,10 +111,11 @@ ErrorPuerto::ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortErro
 {
 }
 
-ErrorEnlacePerdido::ErrorEnlacePerdido(const QString &otroExtremo, bool porRed)
+ErrorEnlacePerdido::ErrorEnlacePerdido(const QString &otroExtremo, bool porRed, bool antesDeRecibir)
     : ErrorEjecucion(QStringLiteral("Se perdió la conexión con el otro equipo por %1").arg(otroExtremo).toStdString())
     , otroExtremo(otroExtremo)
     , porRed(porRed)
+    , antesDeRecibir(antesDeRecibir)
 {
 }
 

@@ -4,8 +4,8 @@
 
 #include "../game/errorejecucion.h"
 #include "ajusteslinea.h"
-#include "transporte.h"
 #include "bloqueo.h"
+#include "transporte.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -53,10 +53,13 @@ public:
 class ErrorEnlacePerdido : public ErrorEjecucion
 {
 public:
-    ErrorEnlacePerdido(const QString &otroExtremo, bool porRed);
+    ErrorEnlacePerdido(const QString &otroExtremo, bool porRed, bool antesDeRecibir = false);
 
     QString otroExtremo; // the device, or the other computer's address
     bool porRed;         // a network connection, not a cable
+    // The other computer closed the connection before anything came from it:
+    // it was busy with another game, or its program was closed at once.
+    bool antesDeRecibir;
 };
 
 // The serial port as the link's transport.

@@ -33,6 +33,7 @@ struct SucesoEnlace
         Conectado,    // plays with `otroEquipo`
         Rechazada,    // turned away a connection from `desde`: the game is with `otroEquipo`
         Perdida,      // the connection with `otroEquipo` is gone
+        Marcho,       // `otroEquipo` left after it had played: the listener waits for the next one
     };
 
     Tipo tipo = Tipo::Esperando;

@@ -8,7 +8,12 @@
 // start to the next; and the dialog fits a small screen. Its settings live
 // in a temporary folder, never in the user's own.
 
+#include "apoyo/cabletcp.h"
+#include "apoyo/cajas.h"
+#include "apoyo/lado.h"
 #include "apoyo/pseudoterminal.h"
+#include "inicio.h"
+#include "lineaordenes.h"
 #include "ui/dialogoinicio.h"
 
 #include <QAccessible>
@@ -23,8 +28,10 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -175,6 +182,88 @@ private slots:
         dialogo.intro();
         QVERIFY2(dialogo.aceptado(), qPrintable(dialogo.d.fallo()));
         QCOMPARE(dialogo.d.eleccion().argumentos(), argumentos);
+        // The very link that this command line chooses.
+        const LineaOrdenes leida = leerLineaOrdenes(QStringList{QStringLiteral("serpientes")} + argumentos);
+        const auto *porLinea = std::get_if<EleccionEnlace>(&leida);
+        QVERIFY(porLinea);
+        const EleccionEnlace porDialogo = dialogo.d.enlace();
+        QCOMPARE(porDialogo.via, porLinea->via);
+        QCOMPARE(porDialogo.dispositivo, porLinea->dispositivo);
+        QCOMPARE(porDialogo.puertoEscucha, porLinea->puertoEscucha);
+        QCOMPARE(porDialogo.destino.equipo, porLinea->destino.equipo);
+        QCOMPARE(porDialogo.destino.puerto, porLinea->destino.puerto);
+    }
+
+    // A game started from the dialog over loopback TCP: first on a TCP port
+    // that another program holds, which brings the dialog back with the
+    // reason and the choice kept; then on a free port, where the window
+    // waits, a computer connects, and the two play the turn order.
+    void partidaDesdeElDialogo()
+    {
+        QTcpServer otroPrograma;
+        QVERIFY(otroPrograma.listen(QHostAddress::Any, 0));
+        const quint16 ocupado = otroPrograma.serverPort();
+        const quint16 libre = puertoLibre();
+        QList<QString> fallosVistos;
+        int preguntas = 0;
+        std::unique_ptr<Lado> otro;
+        QString recibidoPorElOtro, turnoDelOtro, turnoPropio;
+        std::function<void()> cerrar;
+        RespondedorCajas cajas; // any box is closed, and counted: none is expected
+
+        PasosInicio pasos;
+        pasos.preguntar = [&](DialogoInicio &d) {
+            fallosVistos << d.fallo();
+            if (++preguntas > 2)
+                return int(QDialog::Rejected);
+            EleccionInicio eleccion = d.eleccion();
+            if (preguntas == 1) {
+                eleccion.tipo = EleccionInicio::Tipo::Esperar;
+                eleccion.puertoTcp = ocupado;
+            } else {
+                eleccion.puertoTcp = libre; // the kind stays as it was chosen
+            }
+            d.elegir(eleccion);
+            d.accept();
+            return d.result();
+        };
+        pasos.alAbrir = [&](frmSerpientes &ventana) {
+            // The player, once the window shows: the other computer joins,
+            // both press "Turno", and the window closes.
+            QTimer::singleShot(0, &ventana, [&] {
+                OpcionesVentana opciones;
+                Destino destino;
+                destino.equipo = QStringLiteral("127.0.0.1");
+                destino.puerto = libre;
+                opciones.transporte = [destino] { return TransporteTcp::conectar(destino); };
+                otro = std::make_unique<Lado>(opciones, 2);
+                otro->tiradas = {2};
+                (*otro)->cmdturno->click();
+                if (QTest::qWaitFor([&] { return !ventana.lblRecibe->text().isEmpty(); }, 5000)) {
+                    recibidoPorElOtro = ventana.lblRecibe->text();
+                    ventana.cmdturno->click();
+                    (void)QTest::qWaitFor([&] { return !(*otro)->Label2->text().isEmpty(); }, 5000);
+                }
+                turnoDelOtro = (*otro)->Label2->text();
+                turnoPropio = ventana.Label2->text();
+                ventana.cerrarSinPreguntar();
+            });
+        };
+        QCOMPARE(elegirYJugar(cerrar, pasos), 0);
+        QCOMPARE(preguntas, 2);
+        QCOMPARE(fallosVistos.value(0), QString());
+        QVERIFY2(fallosVistos.value(1).contains(QStringLiteral("No se puede esperar al otro equipo en el puerto %1: "
+                                                               "otro programa lo está usando")
+                                                    .arg(ocupado)),
+                 qPrintable(fallosVistos.value(1)));
+        QCOMPARE(recibidoPorElOtro, QStringLiteral(" 2"));
+        QVERIFY2(!turnoPropio.isEmpty() && !turnoDelOtro.isEmpty(), "the turn order was not played");
+        QVERIFY(otro);
+        QCOMPARE(otro->codigoFin, -1);
+        QVERIFY(cajas.vistas.isEmpty());
+        // Remembered as played.
+        QCOMPARE(EleccionInicio::recordada(ajustes()).puertoTcp, libre);
+        QCOMPARE(EleccionInicio::recordada(ajustes()).tipo, EleccionInicio::Tipo::Esperar);
     }
 
     // Only the chosen way's fields take input: the others are skipped by Tab.

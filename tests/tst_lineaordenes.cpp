@@ -109,6 +109,21 @@ private slots:
             << QStringList{"mi pc"} << 2 << "\"mi pc\" is no option: each choice goes after its option";
         QTest::newRow("--listen and --connect")
             << QStringList{"--listen", "--connect", "pc"} << 2 << "exclude each other";
+        QTest::newRow("--choose with --port")
+            << QStringList{"--choose", "--port", "/dev/ttyUSB0"} << 2 << "--choose asks for the link in a window";
+        QTest::newRow("--choose with --tcp-port")
+            << QStringList{"--tcp-port", "6000", "--choose"} << 2 << "--choose asks for the link in a window";
+        QTest::newRow("--help tells of --choose") << QStringList{"--help"} << 0 << "--choose";
+    }
+
+    // --choose alone: the link is asked for in the dialog, not taken from
+    // the command line; without it, nothing asks.
+    void elegirEnElDialogo()
+    {
+        const LineaOrdenes conDialogo = leerLineaOrdenes({QStringLiteral("serpientes"), QStringLiteral("--choose")});
+        QVERIFY(std::holds_alternative<EleccionEnDialogo>(conDialogo));
+        const LineaOrdenes sinNada = leerLineaOrdenes({QStringLiteral("serpientes")});
+        QVERIFY(std::holds_alternative<EleccionEnlace>(sinNada));
     }
 
     void salidaTemprana()

@@ -82,6 +82,9 @@ while IFS= read -r orden; do
     ejecutable=${ejecutable%%\"*}
     [ "$ejecutable" = /usr/games/serpientes ] || falla "the desktop entry runs '$ejecutable'"
 done < <(grep '^Exec=' "$raiz/usr/share/applications/$id.desktop")
+# Its main action asks how the computers are joined; the others choose the link themselves.
+principal=$(grep -m1 '^Exec=' "$raiz/usr/share/applications/$id.desktop")
+[[ "$principal" == *' --choose' ]] || falla "the desktop entry's main action does not open with --choose: $principal"
 
 # The documents: compressed as Debian keeps them, one version everywhere.
 for comprimido in "$raiz/usr/share/man/man6/serpientes.6.gz" "$raiz/$documentos/changelog.gz"; do

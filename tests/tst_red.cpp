@@ -9,6 +9,7 @@
 #include "apoyo/cabletcp.h"
 #include "apoyo/mesa.h"
 #include "apoyo/programa.h"
+#include "ui/avisorechazos.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -72,6 +73,35 @@ QString stderrHasta(QProcess &programa, const QString &hasta)
         },
         10000);
     return texto;
+}
+
+// Two windows joined directly, A listening, B connecting, ready to play:
+// A wins the turn order (5 against 3), moves 2, and B moves 1, the boards
+// mirrored after each move.
+void jugarDosMovimientos(Lado &a, Lado &b, bool aYaTiro = false)
+{
+    a.tiradas = aYaTiro ? QList<int>{2} : QList<int>{5, 2};
+    b.tiradas = {3, 1};
+    if (!aYaTiro)
+        a->cmdturno->click();
+    QVERIFY(QTest::qWaitFor([&] { return b->lblRecibe->text() == QLatin1String(" 5"); }, 5000));
+    b->cmdturno->click();
+    QVERIFY(QTest::qWaitFor([&] { return a->Label2->text() == QLatin1String("Comienza la Ficha1"); }, 5000));
+    QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+    for (Lado *tira : {&a, &b}) {
+        Lado &recibe = tira == &a ? b : a;
+        QVERIFY(QTest::qWaitFor([&] { return ofrece((*tira)->cmdTirar1); }, 5000));
+        (*tira)->cmdTirar1->click();
+        QVERIFY(QTest::qWaitFor([&] { return recibe->Timer2.Enabled(); }, 5000));
+        for (int tick = 0; tick < 10 && ((*tira)->Timer1.Enabled() || recibe->Timer2.Enabled()); ++tick) {
+            (*tira)->Timer1.disparar();
+            recibe->Timer2.disparar();
+        }
+        QVERIFY(!(*tira)->Timer1.Enabled() && !recibe->Timer2.Enabled());
+        QCOMPARE(tableroPropio(a), tableroDelOtro(b));
+    }
+    QCOMPARE(a.codigoFin, -1);
+    QCOMPARE(b.codigoFin, -1);
 }
 
 bool hayIpv6()
@@ -184,8 +214,11 @@ private slots:
         intruso.write(" 6 6 6");
         intruso.flush();
         QVERIFY(QTest::qWaitFor([&] { return intruso.state() == QAbstractSocket::UnconnectedState; }, 5000));
-        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Se rechazó una conexión desde 127.0.0.1")),
-                 qPrintable(a->StatusBar1->currentMessage()));
+        // The status bar still says with whom the game is, and adds the refusal.
+        QVERIFY2(
+            a->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con 127.0.0.1."))
+                && a->StatusBar1->currentMessage().contains(QStringLiteral("Se rechazó una conexión desde 127.0.0.1")),
+            qPrintable(a->StatusBar1->currentMessage()));
         QCoreApplication::processEvents();
         QCOMPARE(eventosA.count(), 0);
         QCOMPARE(a->lblRecibe->text(), QString());
@@ -202,42 +235,176 @@ private slots:
         QCOMPARE(a.codigoFin, -1);
     }
 
-    // The other computer goes away mid-game: the window reports the lost
-    // connection, naming it, and the program ends with status 1.
+    // The computer a window connected to goes away mid-game: the window
+    // reports the lost connection, naming it, and the program ends with
+    // status 1.
     void elOtroEquipoSeVa()
     {
-        TransporteTcp *transporteA = nullptr;
-        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
-        QTcpSocket otro;
-        otro.connectToHost(QHostAddress::LocalHost, transporteA->puertoEscucha());
-        QVERIFY(otro.waitForConnected(5000));
-        QVERIFY(QTest::qWaitFor([&] { return transporteA->conectado(); }, 5000));
-        otro.write(" 3");
-        otro.flush();
-        QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == QLatin1String(" 3"); }, 5000));
+        QTcpServer otroPrograma;
+        QVERIFY(otroPrograma.listen(QHostAddress::LocalHost, 0));
+        TransporteTcp *transporteB = nullptr;
+        const quint16 puerto = otroPrograma.serverPort();
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        QVERIFY(otroPrograma.waitForNewConnection(5000));
+        QTcpSocket *otro = otroPrograma.nextPendingConnection();
+        QVERIFY(QTest::qWaitFor([&] { return transporteB->conectado(); }, 5000));
+        otro->write(" 3");
+        otro->flush();
+        QVERIFY(QTest::qWaitFor([&] { return b->lblRecibe->text() == QLatin1String(" 3"); }, 5000));
 
         RespondedorCajas jugador({QMessageBox::Ok});
-        otro.close();
-        QVERIFY(QTest::qWaitFor([&] { return a.codigoFin != -1; }, 5000));
-        QCOMPARE(a.codigoFin, 1);
+        otro->close();
+        QVERIFY(QTest::qWaitFor([&] { return b.codigoFin != -1; }, 5000));
+        QCOMPARE(b.codigoFin, 1);
         QCOMPARE(jugador.vistas.size(), 1);
         QCOMPARE(jugador.vistas[0].icono, QMessageBox::Critical);
         QVERIFY2(
             jugador.vistas[0].texto.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo, 127.0.0.1")),
             qPrintable(jugador.vistas[0].texto));
-        QVERIFY(!a->Comm1.PortOpen());
+        QVERIFY(!b->Comm1.PortOpen());
     }
 
-    // The real program over the network: the other computer closes
-    // mid-game, a name that does not resolve, a port already taken. Each is
-    // reported on stderr with what to do; the program waits at its box and a
-    // signal to end it then leaves it with status 1, a failure still.
+    // A port check (nc -z), or a scanner, that connects and closes without
+    // sending a byte is no game: the window that waits says nothing, keeps
+    // waiting, and the roll it had sent meanwhile reaches the computer that
+    // comes next, with which it plays.
+    void laEsperaSigueTrasUnaPruebaDePuerto()
+    {
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
+        const quint16 puerto = transporteA->puertoEscucha();
+        const QString esperando = a->StatusBar1->currentMessage();
+        QVERIFY2(esperando.startsWith(QStringLiteral("Esperando en el puerto")), qPrintable(esperando));
+        RespondedorCajas jugador;
+        a.tiradas = {5};
+        a->cmdturno->click(); // held until someone connects
+
+        QTcpSocket sonda;
+        sonda.connectToHost(QHostAddress::LocalHost, puerto);
+        QVERIFY(sonda.waitForConnected(5000));
+        QVERIFY(QTest::qWaitFor([&] { return sonda.bytesAvailable() == 2; }, 5000)); // the held roll came
+        sonda.abort();
+        QVERIFY(QTest::qWaitFor([&] { return !transporteA->conectado(); }, 5000));
+        QCOMPARE(a->StatusBar1->currentMessage(), esperando);
+        QVERIFY(a->Comm1.PortOpen());
+        QCOMPARE(a.codigoFin, -1);
+
+        TransporteTcp *transporteB = nullptr;
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        jugarDosMovimientos(a, b, true);
+        QVERIFY(jugador.vistas.isEmpty());
+        QVERIFY(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con 127.0.0.1")));
+    }
+
+    // The other computer leaves mid-game: the window that waits says so,
+    // naming it, sets up a new game and waits for the next computer, which
+    // plays that game from the start.
+    void laEsperaSigueCuandoElOtroSeVa()
+    {
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
+        const quint16 puerto = transporteA->puertoEscucha();
+        TransporteTcp *transporteB = nullptr;
+        auto primero = std::make_unique<Lado>(
+            porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        jugarDosMovimientos(a, *primero);
+        QCOMPARE(a->juegoIniciado, Entero16(1));
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        primero.reset(); // its window closes
+        QVERIFY(QTest::qWaitFor([&] { return !jugador.vistas.isEmpty() && ofrece(a->cmdturno); }, 5000));
+        QCOMPARE(jugador.vistas.size(), 1);
+        QCOMPARE(jugador.vistas[0].icono, QMessageBox::Information);
+        QVERIFY2(jugador.vistas[0].texto.startsWith(QStringLiteral("El otro equipo, 127.0.0.1, dejó la partida")),
+                 qPrintable(jugador.vistas[0].texto));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(a->nuevo, Entero16(1));
+        QCOMPARE(a->juegoIniciado, Entero16(0));
+        QCOMPARE(a->posFicha1, Entero16(97));
+        QCOMPARE(a->posFicha2, Entero16(97));
+        QVERIFY(!a->cmdTirar1->Visible());
+        QVERIFY(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando en el puerto")));
+
+        Lado segundo(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 3);
+        jugarDosMovimientos(a, segundo);
+        QCOMPARE(jugador.vistas.size(), 1);
+    }
+
+    // A computer that holds the game without playing (a squatter): the
+    // player who comes next is turned away, and told that the other
+    // computer closed before the game began, as it plays with another. The
+    // window that waits still says with whom it plays, and waits again once
+    // the squatter goes.
+    void unOcupanteYElRechazado()
+    {
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
+        const quint16 puerto = transporteA->puertoEscucha();
+        QTcpSocket ocupante;
+        ocupante.connectToHost(QHostAddress::LocalHost, puerto);
+        QVERIFY(ocupante.waitForConnected(5000));
+        QVERIFY(QTest::qWaitFor([&] { return transporteA->conectado(); }, 5000));
+
+        RespondedorCajas jugador({QMessageBox::Ok});
+        TransporteTcp *transporteB = nullptr;
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        QVERIFY(QTest::qWaitFor([&] { return b.codigoFin != -1; }, 5000));
+        QCOMPARE(b.codigoFin, 1);
+        QCOMPARE(jugador.vistas.size(), 1);
+        QVERIFY2(jugador.vistas[0].texto.startsWith(
+                     QStringLiteral("El otro equipo, 127.0.0.1:%1, cerró la conexión antes de que empezara la partida: "
+                                    "ya juega con otro equipo")
+                         .arg(puerto)),
+                 qPrintable(jugador.vistas[0].texto));
+        const QString estado = a->StatusBar1->currentMessage();
+        QVERIFY2(estado.startsWith(QStringLiteral("Conectado con 127.0.0.1."))
+                     && estado.contains(QStringLiteral("Se rechazó una conexión desde 127.0.0.1")),
+                 qPrintable(estado));
+
+        ocupante.abort();
+        QVERIFY(QTest::qWaitFor([&] { return !transporteA->conectado(); }, 5000));
+        QVERIFY(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando en el puerto")));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(jugador.vistas.size(), 1);
+    }
+
+    // Refused connections in the terminal: the first at once, then how many
+    // more, one line at most each time the quiet second ends.
+    void rechazosEnLaTerminal()
+    {
+        QStringList lineas;
+        AvisoRechazos aviso([&](const QString &linea) { lineas << linea; });
+        for (int i = 1; i <= 5000; ++i)
+            aviso.rechazada(QStringLiteral("desde %1").arg(i));
+        QCOMPARE(lineas, QStringList{QStringLiteral("desde 1")});
+        QVERIFY(aviso.temporizador().isActive());
+        aviso.alCumplirse();
+        QCOMPARE(lineas.size(), 2);
+        QCOMPARE(lineas[1], QStringLiteral("4999 conexiones rechazadas más; la última: desde 5000"));
+        aviso.rechazada(QStringLiteral("desde 5001"));
+        aviso.alCumplirse();
+        QCOMPARE(lineas.last(), QStringLiteral("1 conexión rechazada más; la última: desde 5001"));
+        aviso.alCumplirse(); // a quiet second: nothing to tell, and the next is told at once
+        QCOMPARE(lineas.size(), 3);
+        QVERIFY(!aviso.temporizador().isActive());
+        aviso.rechazada(QStringLiteral("desde 5002"));
+        QCOMPARE(lineas.last(), QStringLiteral("desde 5002"));
+    }
+
+    // The real program over the network: the computer it connected to
+    // closes mid-game, or closes at once (it plays with another), a name
+    // that does not resolve, a port already taken. Each is reported on
+    // stderr with what to do; the program waits at its box and a signal to
+    // end it then leaves it with status 1, a failure still.
     void elProgramaInforma_data()
     {
         QTest::addColumn<QString>("caso");
         QTest::addColumn<QString>("mensaje");
         QTest::newRow("the other computer closes") << "cierra"
                                                    << "Se perdió la conexión con el otro equipo, 127.0.0.1";
+        QTest::newRow("the other computer turns it away")
+            << "rechaza"
+            << "cerró la conexión antes de que empezara la partida: ya juega con otro equipo";
         QTest::newRow("a name that does not resolve") << "nombre"
                                                       << "No se encontró el equipo no-such-host.invalid";
         QTest::newRow("a port already taken") << "ocupado"
@@ -255,25 +422,29 @@ private slots:
             programa.kill();
             programa.waitForFinished(2000);
         });
+        const bool conecta = caso == QLatin1String("cierra") || caso == QLatin1String("rechaza");
         if (caso == QLatin1String("nombre")) {
             arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
                      {QStringLiteral("--connect"), QStringLiteral("no-such-host.invalid")});
+        } else if (conecta) {
+            QVERIFY(otroPrograma.listen(QHostAddress::LocalHost, puerto));
+            arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
+                     {QStringLiteral("--connect"), QStringLiteral("127.0.0.1"), QStringLiteral("--tcp-port"),
+                      QString::number(puerto)});
         } else {
-            if (caso == QLatin1String("ocupado"))
-                QVERIFY(otroPrograma.listen(QHostAddress::Any, puerto));
+            QVERIFY(otroPrograma.listen(QHostAddress::Any, puerto));
             arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
                      {QStringLiteral("--listen"), QStringLiteral("--tcp-port"), QString::number(puerto)});
         }
         QVERIFY(programa.waitForStarted(5000));
-        if (caso == QLatin1String("cierra")) {
-            QTcpSocket otro;
-            QVERIFY(QTest::qWaitFor([&] { return hayEscuchaEn(puerto); }, 10000));
-            otro.connectToHost(QHostAddress::LocalHost, puerto);
-            QVERIFY(otro.waitForConnected(5000));
-            otro.write(" 4");
-            // The program has read the roll before the connection ends.
-            QVERIFY(QTest::qWaitFor([&] { return sinLeerAlOtroLado(otro) == 0; }, 5000));
-            otro.close();
+        if (conecta) {
+            QVERIFY(otroPrograma.waitForNewConnection(10000));
+            QTcpSocket *otro = otroPrograma.nextPendingConnection();
+            if (caso == QLatin1String("cierra")) {
+                otro->write(" 4");
+                QVERIFY(otro->waitForBytesWritten(2000));
+            }
+            otro->close();
         }
         const QString texto = stderrHasta(programa, mensaje);
         QVERIFY2(texto.contains(QRegularExpression(QStringLiteral("(^|\n)serpientes: "))) && texto.contains(mensaje),
@@ -286,6 +457,90 @@ private slots:
         QVERIFY(programa.waitForFinished(5000));
         QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
         QCOMPARE(programa.exitCode(), 1);
+    }
+
+    // The real program waiting with --listen: port checks that connect and
+    // close leave it waiting; a storm of connections turned away while a
+    // computer plays is told in a few lines, which count them all.
+    void elProgramaQueEsperaAguanta()
+    {
+        const quint16 puerto = puertoLibre();
+        QProcess programa;
+        auto terminarAlSalir = qScopeGuard([&] {
+            programa.kill();
+            programa.waitForFinished(2000);
+        });
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
+                 {QStringLiteral("--listen"), QStringLiteral("--tcp-port"), QString::number(puerto)});
+        QVERIFY(programa.waitForStarted(5000));
+        // Port checks, as nc -z makes them, once the program listens.
+        QVERIFY(QTest::qWaitFor([&] { return hayEscuchaEn(puerto); }, 10000));
+        int comprobaciones = 0;
+        for (int vuelta = 0; vuelta < 5; ++vuelta) {
+            QTcpSocket sonda;
+            sonda.connectToHost(QHostAddress::LocalHost, puerto);
+            if (sonda.waitForConnected(5000)) {
+                ++comprobaciones;
+                sonda.disconnectFromHost();
+                (void)sonda.waitForDisconnected(2000);
+            }
+        }
+        QCOMPARE(comprobaciones, 5);
+
+        // A computer that plays. A port check the program has not seen
+        // close yet may still hold the game and turn it away: tried again
+        // then. Once it holds the game, a second connection is turned away.
+        QTcpSocket jugador;
+        bool tieneLaPartida = false;
+        for (int intento = 0; intento < 10 && !tieneLaPartida; ++intento) {
+            jugador.abort();
+            jugador.connectToHost(QHostAddress::LocalHost, puerto);
+            QVERIFY(jugador.waitForConnected(5000));
+            QTcpSocket otro;
+            otro.connectToHost(QHostAddress::LocalHost, puerto);
+            QVERIFY(otro.waitForConnected(5000));
+            const bool rechazado
+                = QTest::qWaitFor([&] { return otro.state() == QAbstractSocket::UnconnectedState; }, 2000);
+            tieneLaPartida = rechazado && jugador.state() == QAbstractSocket::ConnectedState;
+        }
+        QVERIFY(tieneLaPartida);
+        jugador.write(" 4");
+        QVERIFY(jugador.waitForBytesWritten(2000));
+        constexpr int avalancha = 300;
+        for (int i = 0; i < avalancha; ++i) {
+            QTcpSocket intruso;
+            intruso.connectToHost(QHostAddress::LocalHost, puerto);
+            QVERIFY(intruso.waitForConnected(5000));
+            // Turned away at once.
+            QVERIFY(QTest::qWaitFor([&] { return intruso.state() == QAbstractSocket::UnconnectedState; }, 5000));
+        }
+        // Every refusal counted: the first alone, the rest in the lines that follow.
+        static const QRegularExpression cuenta(QStringLiteral("(\\d+) conexi(ón|ones) rechazadas? más"));
+        QString texto;
+        int contadas = 0;
+        int lineas = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                texto += QString::fromUtf8(programa.readAllStandardError());
+                contadas = 0;
+                lineas = 0;
+                for (const QString &linea : texto.split(QLatin1Char('\n'))) {
+                    if (linea.startsWith(QStringLiteral("serpientes: Se rechazó una conexión")))
+                        ++contadas, ++lineas;
+                    const QRegularExpressionMatch hallada = cuenta.match(linea);
+                    if (hallada.hasMatch())
+                        contadas += hallada.captured(1).toInt(), ++lineas;
+                }
+                return contadas >= avalancha;
+            },
+            10000);
+        QVERIFY2(contadas >= avalancha, qPrintable(texto));
+        QVERIFY2(lineas < 20, qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("Se perdió")), qPrintable(texto));
+        QCOMPARE(programa.state(), QProcess::Running);
+        programa.terminate();
+        QVERIFY(programa.waitForFinished(5000));
+        QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
     }
 
     // Options that cannot go together: a clear message and status 2.

@@ -113,6 +113,30 @@ QStringList EleccionInicio::argumentos() const
     return {};
 }
 
+std::optional<EleccionEnlace> EleccionInicio::enlace() const
+{
+    EleccionEnlace elegido;
+    switch (tipo) {
+    case Tipo::Serie:
+        elegido.via = EleccionEnlace::Via::Cable;
+        elegido.dispositivo = dispositivo;
+        break;
+    case Tipo::Esperar:
+        elegido.via = EleccionEnlace::Via::Escucha;
+        elegido.puertoEscucha = puertoTcp;
+        break;
+    case Tipo::Conectar: {
+        const std::optional<Destino> destino = leerDestino(equipo, puertoTcp);
+        if (!destino)
+            return std::nullopt;
+        elegido.via = EleccionEnlace::Via::Conexion;
+        elegido.destino = *destino;
+        break;
+    }
+    }
+    return elegido;
+}
+
 EleccionInicio EleccionInicio::recordada(const QSettings &ajustes)
 {
     EleccionInicio eleccion;
@@ -370,6 +394,11 @@ EleccionInicio DialogoInicio::eleccion() const
     return eleccion;
 }
 
+EleccionEnlace DialogoInicio::enlace() const
+{
+    return eleccion().enlace().value_or(EleccionEnlace{});
+}
+
 void DialogoInicio::elegir(const EleccionInicio &eleccion)
 {
     const int fila = modelo->fila(eleccion.dispositivo);
@@ -437,7 +466,7 @@ QString DialogoInicio::problema(const EleccionInicio &elegida) const
     case EleccionInicio::Tipo::Conectar:
         if (elegida.equipo.isEmpty())
             return QStringLiteral("Escriba el nombre o la dirección del otro equipo, como 192.168.1.20.");
-        if (!leerDestino(elegida.equipo, elegida.puertoTcp))
+        if (!elegida.enlace())
             return QStringLiteral(
                        "«%1» no es un equipo: escriba un nombre o una dirección, como 192.168.1.20, "
                        "equipo:5555 o [2001:db8::1]:5555.")

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "../link/enlacered.h"
+#include "../link/eleccionenlace.h"
 
 #include <QAbstractListModel>
 #include <QDialog>
@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -49,9 +50,10 @@ bool sePuedeAbrir(const QString &dispositivo);
 // What a player who may not open `dispositivo` does about it.
 QString consejoSinPermiso(const QString &dispositivo);
 
-// How the two computers are joined, as chosen at the start: a serial
-// device, or the network in either role. Every field is kept whatever the
-// kind, so that the next start offers them all again.
+// The dialog's fields: how the two computers are joined, as chosen at the
+// start. Every field is kept whatever the kind, so that the next start
+// offers them all again; the link they choose is an EleccionEnlace, as the
+// command line's.
 struct EleccionInicio
 {
     enum class Tipo { Serie, Esperar, Conectar };
@@ -61,6 +63,9 @@ struct EleccionInicio
     QString equipo;                          // for Conectar: HOST, HOST:PORT or [IPv6]:PORT
     quint16 puertoTcp = puertoTcpPorDefecto; // for Esperar and Conectar (HOST:PORT overrides it)
 
+    // The link chosen; nothing when the other computer is not written as a
+    // computer (HOST, HOST:PORT, [IPv6]:PORT).
+    std::optional<EleccionEnlace> enlace() const;
     // The command line that starts the game with this link: --port DEVICE,
     // --listen --tcp-port N, or --connect HOST --tcp-port N.
     QStringList argumentos() const;
@@ -138,6 +143,8 @@ public:
 
     // The choice shown now.
     EleccionInicio eleccion() const;
+    // The link chosen, once the dialog was accepted.
+    EleccionEnlace enlace() const;
     // Shows `eleccion` as the choice.
     void elegir(const EleccionInicio &eleccion);
     // Why the last attempt with this choice failed, shown above the buttons;

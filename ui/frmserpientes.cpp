@@ -47,6 +47,7 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     , Timer2(intervaloTimers, opciones.relojManual, this)
     , reloj(opciones.reloj ? opciones.reloj : semillaDelReloj)
     , sorteo(opciones.sorteo ? opciones.sorteo : [this] { return fuente.sacar(); })
+    , volverAlElegir(opciones.volverAlElegir)
 {
     setObjectName(QStringLiteral("frmSerpientes"));
     setWindowTitle(QStringLiteral("Serpientes y Escaleras"));
@@ -88,14 +89,35 @@ void frmSerpientes::conectarEventos()
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
     connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
     connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] { eventos.atender([this] { Comm1.comprobarFallo(); }); });
-    connect(&Comm1, &EnlaceSerie::suceso, StatusBar1, [this](const SucesoEnlace &suceso) {
-        const QString texto = textoSuceso(suceso);
-        // A connection turned away is noted in the terminal too: the status
-        // bar soon shows something else.
-        if (suceso.tipo == SucesoEnlace::Tipo::Rechazada)
-            std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
-        StatusBar1->showMessage(texto);
-    });
+    connect(&Comm1, &EnlaceSerie::suceso, StatusBar1, [this](const SucesoEnlace &suceso) { mostrarSuceso(suceso); });
+}
+
+void frmSerpientes::mostrarSuceso(const SucesoEnlace &suceso)
+{
+    const QString texto = textoSuceso(suceso);
+    switch (suceso.tipo) {
+    case SucesoEnlace::Tipo::Rechazada:
+        // Noted in the terminal too, and beside the link's state, which
+        // stays: the game goes on with the computer that holds it.
+        avisoRechazos.rechazada(texto);
+        StatusBar1->showMessage(estadoEnlace.isEmpty() ? texto : estadoEnlace + QLatin1Char(' ') + texto);
+        return;
+    case SucesoEnlace::Tipo::Marcho:
+        eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
+        break;
+    default: break;
+    }
+    estadoEnlace = texto;
+    StatusBar1->showMessage(texto);
+}
+
+void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
+{
+    MsgBox(mensajeOtroEquipoSeFue(otroEquipo), QMessageBox::Ok, QMessageBox::Information, tituloAplicacion());
+    // Half a roll of the computer that left must not begin the next one's.
+    blancosRetenidos.clear();
+    nuevo = 1;
+    Form_Load();
 }
 
 void frmSerpientes::cargar()
@@ -492,13 +514,21 @@ void frmSerpientes::informarError(const std::exception &error)
         else
             texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
     } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        texto = perdido->porRed ? mensajeFalloConexion(perdido->otroExtremo) : mensajeFalloEnlace(perdido->otroExtremo);
+        texto = !perdido->porRed      ? mensajeFalloEnlace(perdido->otroExtremo)
+            : perdido->antesDeRecibir ? mensajeCierreAntesDeEmpezar(perdido->otroExtremo)
+                                      : mensajeFalloConexion(perdido->otroExtremo);
     } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {
         texto = mensajeErrorRed(*errorRed);
     } else {
         texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
     }
     std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
+    if (volverAlElegir && esFalloDelEnlace(error)) {
+        // The start dialog comes back with the reason; no box in between.
+        razonElegir = razonParaElDialogo(error);
+        terminar(1);
+        return;
+    }
     MsgBox(texto, QMessageBox::Ok, QMessageBox::Critical, tituloAplicacion());
     terminar(1);
 }

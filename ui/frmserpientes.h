@@ -5,6 +5,7 @@
 #include "../game/dado.h"
 #include "../game/estadojuego.h"
 #include "../link/enlaceserie.h"
+#include "avisorechazos.h"
 #include "confirmacion.h"
 #include "controles.h"
 #include "despachador.h"
@@ -34,6 +35,10 @@ struct OpcionesVentana
     // Where each roll takes its draw in [0, 1); empty: the random source
     // that set-up seeds from the clock. Tests choose their rolls here.
     std::function<float()> sorteo;
+    // Started from the start dialog: when the link cannot open, or fails
+    // later, the window ends without its error box and keeps the reason
+    // (razonParaElegir), for the dialog to show as it comes back.
+    bool volverAlElegir = false;
 };
 
 // The game window. It owns the controls, the serial link Comm1, the game
@@ -63,6 +68,9 @@ public:
     // Cancel): with which exit status.
     bool terminado() const { return haTerminado; }
     int codigoSalida() const { return codigo; }
+    // Why the link failed, when the window ended to go back to the start
+    // dialog (OpcionesVentana::volverAlElegir); empty otherwise.
+    QString razonParaElegir() const { return razonElegir; }
     // Ends the program as closing the window does, but never asks the
     // player first: a signal to end it (SIGTERM, SIGINT, SIGHUP).
     void cerrarSinPreguntar();
@@ -152,6 +160,10 @@ private:
     QMessageBox::StandardButton MsgBox(const QString &texto, QMessageBox::StandardButtons botones,
                                        QMessageBox::Icon icono, const QString &titulo);
     void informarError(const std::exception &error);
+    void mostrarSuceso(const SucesoEnlace &suceso);
+    // The other computer left after it had played: told, and a new game
+    // waits for the next one.
+    void alMarcharElOtro(const QString &otroEquipo);
     void enfocarBotonOfrecido();
     void terminar(int codigoSalida);
 
@@ -171,6 +183,10 @@ private:
     bool cerrarSinConfirmar = false; // the window is closed by a signal to end
     ConfirmacionPartida confirmacion;
     int codigo = 0;
+    bool volverAlElegir = false;
+    QString razonElegir;
+    QString estadoEnlace; // what the status bar says of the link, refusals aside
+    AvisoRechazos avisoRechazos;
 };
 
 // The title of the game, which captions its message boxes.

@@ -142,6 +142,28 @@ QString mensajeFalloConexion(const QString &otroEquipo)
         .arg(otroEquipo);
 }
 
+QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo)
+{
+    // Only die rolls travel on the connection, so the other computer cannot
+    // say why it closed: a game already under way there with a third
+    // computer and its program closed at once look alike from here.
+    return QStringLiteral(
+               "El otro equipo, %1, cerró la conexión antes de que empezara la partida: "
+               "ya juega con otro equipo, o su programa se cerró.\n\n"
+               "Espere a que termine esa partida, o pida al otro jugador que vuelva a abrir el juego, "
+               "y vuelva a conectar.\n\n"
+               "El juego se cerrará.")
+        .arg(otroEquipo);
+}
+
+QString mensajeOtroEquipoSeFue(const QString &otroEquipo)
+{
+    return QStringLiteral(
+               "El otro equipo, %1, dejó la partida (su programa se cerró o la red dejó de responder).\n\n"
+               "Empieza una partida nueva; este equipo espera al siguiente que se conecte.")
+        .arg(otroEquipo);
+}
+
 QString mensajeErrorRed(const ErrorRed &error)
 {
     QString texto;
@@ -194,8 +216,65 @@ QString textoSuceso(const SucesoEnlace &suceso)
         return QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.")
             .arg(suceso.desde, suceso.otroEquipo);
     case SucesoEnlace::Tipo::Perdida: return QStringLiteral("Se perdió la conexión con %1.").arg(suceso.otroEquipo);
+    case SucesoEnlace::Tipo::Marcho: return QStringLiteral("%1 dejó la partida.").arg(suceso.otroEquipo);
     }
     return QString();
+}
+
+bool esFalloDelEnlace(const std::exception &error)
+{
+    return dynamic_cast<const ErrorPuerto *>(&error) || dynamic_cast<const ErrorRed *>(&error)
+        || dynamic_cast<const ErrorEnlacePerdido *>(&error);
+}
+
+QString razonParaElDialogo(const std::exception &error)
+{
+    // The dialog is where the player chooses again: no command lines, and
+    // no word of the game closing, since it does not.
+    if (const auto *puerto = dynamic_cast<const ErrorPuerto *>(&error)) {
+        if (!puerto->bloqueoAjeno.isEmpty() || !puerto->bloqueoAbandonado.isEmpty())
+            return QStringLiteral(
+                       "No se pudo abrir el puerto serie %1: otro programa lo está usando, "
+                       "o lo dejó bloqueado (%2). Elija otro puerto, o cierre ese programa.")
+                .arg(puerto->dispositivo,
+                     puerto->bloqueoAjeno.isEmpty() ? puerto->bloqueoAbandonado : puerto->bloqueoAjeno);
+        QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).")
+                            .arg(puerto->dispositivo, descripcion(puerto->codigo, puerto->razon), puerto->razon);
+        if (puerto->codigo == QSerialPort::PermissionError && !esBloqueo(puerto->razon))
+            texto += QStringLiteral(" Si falta permiso: sudo usermod -aG dialout $USER, y vuelva a iniciar la sesión.");
+        return texto + QStringLiteral(" Elija otro puerto, o compruebe el adaptador.");
+    }
+    if (const auto *red = dynamic_cast<const ErrorRed *>(&error)) {
+        switch (red->causa) {
+        case ErrorRed::Causa::NombreDesconocido:
+            return QStringLiteral(
+                       "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2). "
+                       "Compruebe el nombre, o escriba la dirección que muestra el otro equipo.")
+                .arg(red->donde, red->razon);
+        case ErrorRed::Causa::PuertoOcupado:
+            return QStringLiteral(
+                       "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando "
+                       "(%2). Elija otro puerto TCP, el mismo en los dos equipos.")
+                .arg(red->donde, red->razon);
+        case ErrorRed::Causa::SinPermiso:
+            return QStringLiteral(
+                       "No se puede esperar al otro equipo en el puerto %1: el sistema no se lo permite a "
+                       "este usuario (%2). Elija un puerto TCP de 1024 en adelante, como el 5555, el "
+                       "mismo en los dos equipos.")
+                .arg(red->donde, red->razon);
+        case ErrorRed::Causa::Otra: break;
+        }
+        return QStringLiteral("No se pudo preparar la conexión de red %1: %2.").arg(red->donde, red->razon);
+    }
+    if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
+        QString texto = !perdido->porRed ? mensajeFalloEnlace(perdido->otroExtremo)
+            : perdido->antesDeRecibir    ? mensajeCierreAntesDeEmpezar(perdido->otroExtremo)
+                                         : mensajeFalloConexion(perdido->otroExtremo);
+        // The advice to open the game again, and its closing, are the box's.
+        const qsizetype corte = texto.indexOf(QStringLiteral("\n\n"));
+        return corte < 0 ? texto : texto.left(corte).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+    }
+    return QString::fromUtf8(error.what());
 }
 
 QString mensajeErrorEjecucion(const QString &detalle)

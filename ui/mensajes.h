@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+
 class ErrorRed;
 struct SucesoEnlace;
 struct DuenoBloqueo;
@@ -30,6 +32,11 @@ QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, c
 QString mensajeFalloEnlace(const QString &dispositivo);
 // The network connection to the other computer was lost while the game ran.
 QString mensajeFalloConexion(const QString &otroEquipo);
+// The other computer closed the connection before anything came from it:
+// it plays with a third computer, or its program was closed.
+QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo);
+// The other computer left after it had played; this one waits for the next.
+QString mensajeOtroEquipoSeFue(const QString &otroEquipo);
 // The network link could not be set up: why, and what to do.
 QString mensajeErrorRed(const ErrorRed &error);
 
@@ -37,6 +44,13 @@ QString mensajeErrorRed(const ErrorRed &error);
 // other computer and what to type there, with whom it plays, a connection
 // turned away, ...
 QString textoSuceso(const SucesoEnlace &suceso);
+
+// The error is the link's: its port or connection could not open, or was
+// lost.
+bool esFalloDelEnlace(const std::exception &error);
+// Why the link failed, in a few lines for the start dialog, where the
+// player chooses again.
+QString razonParaElDialogo(const std::exception &error);
 
 // Any other run-time error.
 QString mensajeErrorEjecucion(const QString &detalle);

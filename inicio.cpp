@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "inicio.h"
+
+#include "lineaordenes.h"
+#include "ui/dialogoinicio.h"
+
+#include <QApplication>
+
+int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
+          const std::function<void(frmSerpientes &)> &alAbrir, QString *razon)
+{
+    frmSerpientes ventana(opciones);
+    cerrar = [&ventana] { ventana.cerrarSinPreguntar(); };
+    ventana.cargar();
+    if (!ventana.terminado()) {
+        if (alAbrir)
+            alAbrir(ventana);
+        ventana.show();
+        (void)QApplication::exec();
+    }
+    cerrar = nullptr;
+    if (razon)
+        *razon = ventana.razonParaElegir();
+    return ventana.codigoSalida();
+}
+
+int elegirYJugar(std::function<void()> &cerrar, const PasosInicio &pasos)
+{
+    QString razon;
+    for (;;) {
+        EleccionEnlace elegido;
+        {
+            DialogoInicio dialogo;
+            dialogo.mostrarFallo(razon);
+            cerrar = [&dialogo] { dialogo.reject(); };
+            const int respuesta = pasos.preguntar ? pasos.preguntar(dialogo) : dialogo.exec();
+            cerrar = nullptr;
+            if (respuesta != QDialog::Accepted)
+                return 0;
+            elegido = dialogo.enlace();
+        }
+        OpcionesVentana opciones = opcionesVentana(elegido);
+        opciones.volverAlElegir = true;
+        razon.clear();
+        const int codigo = jugar(opciones, cerrar, pasos.alAbrir, &razon);
+        if (razon.isEmpty())
+            return codigo;
+    }
+}

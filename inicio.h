@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "ui/frmserpientes.h"
+
+#include <QString>
+
+#include <functional>
+
+class DialogoInicio;
+
+// Runs the game window with `opciones`: loads it, shows it, and runs the
+// event loop until the program ends; the exit status. While it runs,
+// `cerrar` closes the window without asking (a signal to end). `alAbrir`
+// sees the window loaded, before it shows. A window that ended to go back
+// to the start dialog leaves why in `razon`.
+int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
+          const std::function<void(frmSerpientes &)> &alAbrir = {}, QString *razon = nullptr);
+
+// How the start goes with the dialog: how the dialog waits for the player
+// (QDialog::exec by default, which gives QDialog::Accepted for "Jugar"),
+// and what sees the window as it opens (nothing by default). Tests play
+// the player here.
+struct PasosInicio
+{
+    std::function<int(DialogoInicio &)> preguntar;
+    std::function<void(frmSerpientes &)> alAbrir;
+};
+
+// The start dialog, then the game window with the link chosen there,
+// exactly as the command line would start it. When that link cannot open,
+// or fails later, the dialog comes back with the reason and the choice
+// kept. "Salir" ends with status 0; otherwise the window's exit status.
+// `cerrar` closes whichever shows, without asking.
+int elegirYJugar(std::function<void()> &cerrar, const PasosInicio &pasos = {});
