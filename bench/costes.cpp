@@ -8,6 +8,7 @@
 #include "medidas.h"
 #include "ventanas.h"
 
+#include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
 #include "ui/imagentablero.h"
 
@@ -88,6 +89,9 @@ void medirCostes(const Opciones &opciones, std::vector<Fila> &tabla)
     Lado lado(extremo.dispositivo(), 33, /*relojManual=*/false);
     lado->show();
     frmSerpientes &w = *lado.w;
+    // "Nuevo" during a game asks first; the player says yes.
+    RespondedorCajas jugador;
+    jugador.siempre = QMessageBox::Ok;
 
     // Each case starts from a new game ("Nuevo" in the menu).
     // The other side's Turno roll comes first: it is stored, nothing decided.
