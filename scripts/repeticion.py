@@ -11,8 +11,8 @@ its windows, its exit status and its lock file).
 
     xvfb-run -a -s '-screen 0 1280x1024x24' scripts/repeticion.py [SCENARIO...]
 
-Scenarios: juntas, empate, ruido, ruido_junto, nuevo, cable, senales, red (all
-when none is named). Screenshots go to $REPETICION_DIR (default /tmp/repeticion).
+Scenarios: juntas, empate, ruido, ruido_junto, letra_junta, nuevo, cable, senales,
+red (all when none is named). Screenshots go to $REPETICION_DIR (default /tmp/repeticion).
 Needs: socat, xdotool, imagemagick (import), a built build/serpientes.
 """
 import os
@@ -262,26 +262,37 @@ def ruido(cable, ventana):
     cable.leer(0.5)
 
 
-def ruido_junto(cable, ventana):
+def ruido_junto(cable, ventana, ruido=b'\x00', nombre='ruido-junto'):
     """A noise byte read together with the far end's roll (a box open meanwhile)."""
     ventana.turno()
     r = cable.leer_tirada()
     ventana.instrucciones()
     ajena = 6 if r < 6 else 1
-    cable.enviar(b'\x00')
+    cable.enviar(ruido)
     cable.enviar(b' %d' % ajena)
     time.sleep(0.5)
     ventana.cerrar_caja()
     time.sleep(0.8)
-    ventana.captura('ruido-junto-1')
+    ventana.captura(nombre + '-1')
     registro(f'own roll {r}, far end {ajena}: expected '
              f'{"Comienza la Ficha2" if ajena > r else "Comienza la Ficha1"}')
-    if ajena > r:  # the far end has decided that it starts: its first move
-        cable.enviar(b' 2')
+    if ajena > r:  # the far end has decided that it starts: its first move, noise before it
+        cable.enviar(ruido + b' 2')
         pasos(2)
-        ventana.captura('ruido-junto-2')
+        ventana.captura(nombre + '-2')
         registro('after the far end\'s first move " 2": expected token 2 on 99, "Tirar Dado" offered')
+        ventana.tirar()
+        propia = cable.leer_tirada()
+        pasos(propia)
+        ventana.captura(nombre + '-3')
+        registro(f'after the window\'s own move {propia}: expected token 1 {propia} squares on from 97, '
+                 'turning back at 100, and no button offered')
     cable.leer(0.5)
+
+
+def letra_junta(cable, ventana):
+    """A printable stray byte ("x") read together with the far end's roll."""
+    ruido_junto(cable, ventana, b'x', 'letra-junta')
 
 
 def nuevo(cable, ventana):
@@ -359,8 +370,8 @@ def red():
             ventana.terminar()
 
 
-ESCENARIOS = {'juntas': juntas, 'empate': empate, 'ruido': ruido, 'ruido_junto': ruido_junto, 'nuevo': nuevo,
-              'cable': cable_se_va}
+ESCENARIOS = {'juntas': juntas, 'empate': empate, 'ruido': ruido, 'ruido_junto': ruido_junto,
+              'letra_junta': letra_junta, 'nuevo': nuevo, 'cable': cable_se_va}
 
 
 def main():
