@@ -26,7 +26,6 @@
 #include <QSysInfo>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextLayout>
 
 #include <csignal>
 #include <fcntl.h>

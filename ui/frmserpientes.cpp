@@ -10,10 +10,8 @@
 #include "textosayuda.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLayout>
 #include <QMenuBar>
 #include <QSerialPortInfo>
 #include <QStatusBar>
