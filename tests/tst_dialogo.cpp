@@ -147,8 +147,8 @@ private slots:
             << 'e' << '\0' << QString() << QString() << QStringList{"--listen", "--tcp-port", "5555"};
         QTest::newRow("waiting on another port")
             << 'e' << 't' << QString() << "6000" << QStringList{"--listen", "--tcp-port", "6000"};
-        QTest::newRow("connecting to an address") << 'o' << 'q' << "192.168.1.20" << QString()
-                                                  << QStringList{"--connect", "192.168.1.20", "--tcp-port", "5555"};
+        QTest::newRow("connecting to an address")
+            << 'o' << 'q' << "127.0.0.1" << QString() << QStringList{"--connect", "127.0.0.1", "--tcp-port", "5555"};
         QTest::newRow("connecting to a name and port, another TCP port")
             << 'o' << 'q' << "  equipo:5556 "
             << "7000" << QStringList{"--connect", "equipo:5556", "--tcp-port", "7000"};

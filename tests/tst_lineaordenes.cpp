@@ -41,8 +41,8 @@ private slots:
             << QStringList{"--listen", "--tcp-port", "6000"} << Via::Escucha << "" << 6000 << "";
         QTest::newRow("--connect HOST:PORT")
             << QStringList{"--connect", "salon:7000"} << Via::Conexion << "" << 5555 << "salon:7000";
-        QTest::newRow("--connect with --tcp-port") << QStringList{"--tcp-port", "6000", "--connect", "192.168.1.20"}
-                                                   << Via::Conexion << "" << 5555 << "192.168.1.20:6000";
+        QTest::newRow("--connect with --tcp-port") << QStringList{"--tcp-port", "6000", "--connect", "127.0.0.1"}
+                                                   << Via::Conexion << "" << 5555 << "127.0.0.1:6000";
     }
 
     void enlaceElegido()
@@ -95,7 +95,7 @@ private slots:
             << "did you mean --port /dev/ttyUSB0?";
         QTest::newRow("after --") << QStringList{"--", "/dev/ttyUSB0"} << 2 << "did you mean --port /dev/ttyUSB0?";
         QTest::newRow("an address without --connect")
-            << QStringList{"192.168.1.20"} << 2 << "did you mean --connect 192.168.1.20?";
+            << QStringList{"127.0.0.1"} << 2 << "did you mean --connect 127.0.0.1?";
         QTest::newRow("a name and a port without --connect")
             << QStringList{"salon:6000"} << 2 << "did you mean --connect salon:6000?";
         QTest::newRow("IPv6 without --connect")
