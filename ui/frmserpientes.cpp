@@ -512,9 +512,7 @@ void frmSerpientes::informarError(const std::exception &error)
         else
             texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
     } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        texto = !perdido->porRed      ? mensajeFalloEnlace(perdido->otroExtremo)
-            : perdido->antesDeRecibir ? mensajeCierreAntesDeEmpezar(perdido->otroExtremo)
-                                      : mensajeFalloConexion(perdido->otroExtremo);
+        texto = mensajeEnlacePerdido(*perdido);
     } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {
         texto = mensajeErrorRed(*errorRed);
     } else {

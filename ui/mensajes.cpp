@@ -156,6 +156,14 @@ QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo)
         .arg(otroEquipo);
 }
 
+QString mensajeEnlacePerdido(const ErrorEnlacePerdido &perdido)
+{
+    if (!perdido.porRed)
+        return mensajeFalloEnlace(perdido.otroExtremo);
+    return perdido.antesDeRecibir ? mensajeCierreAntesDeEmpezar(perdido.otroExtremo)
+                                  : mensajeFalloConexion(perdido.otroExtremo);
+}
+
 QString mensajeOtroEquipoSeFue(const QString &otroEquipo)
 {
     return QStringLiteral(
@@ -267,9 +275,7 @@ QString razonParaElDialogo(const std::exception &error)
         return QStringLiteral("No se pudo preparar la conexión de red %1: %2.").arg(red->donde, red->razon);
     }
     if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        QString texto = !perdido->porRed ? mensajeFalloEnlace(perdido->otroExtremo)
-            : perdido->antesDeRecibir    ? mensajeCierreAntesDeEmpezar(perdido->otroExtremo)
-                                         : mensajeFalloConexion(perdido->otroExtremo);
+        QString texto = mensajeEnlacePerdido(*perdido);
         // The advice to open the game again, and its closing, are the box's.
         const qsizetype corte = texto.indexOf(QStringLiteral("\n\n"));
         return corte < 0 ? texto : texto.left(corte).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();

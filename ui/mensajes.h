@@ -11,6 +11,7 @@
 class ErrorRed;
 struct SucesoEnlace;
 struct DuenoBloqueo;
+class ErrorEnlacePerdido;
 
 // The texts of the window's message boxes that are not fixed by the game.
 
@@ -35,6 +36,9 @@ QString mensajeFalloConexion(const QString &otroEquipo);
 // The other computer closed the connection before anything came from it:
 // it plays with a third computer, or its program was closed.
 QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo);
+// The lost link's report: the cable's, the connection's, or the one closed
+// before the game began.
+QString mensajeEnlacePerdido(const ErrorEnlacePerdido &perdido);
 // The other computer left after it had played; this one waits for the next.
 QString mensajeOtroEquipoSeFue(const QString &otroEquipo);
 // The network link could not be set up: why, and what to do.
