@@ -181,7 +181,6 @@ private slots:
         }
         dialogo.intro();
         QVERIFY2(dialogo.aceptado(), qPrintable(dialogo.d.fallo()));
-        QCOMPARE(dialogo.d.eleccion().argumentos(), argumentos);
         // The very link that this command line chooses.
         const LineaOrdenes leida = leerLineaOrdenes(QStringList{QStringLiteral("serpientes")} + argumentos);
         const auto *porLinea = std::get_if<EleccionEnlace>(&leida);

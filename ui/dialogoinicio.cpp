@@ -102,17 +102,6 @@ QString consejoSinPermiso(const QString &dispositivo)
 
 // ---------------------------------------------------------------------------
 
-QStringList EleccionInicio::argumentos() const
-{
-    const QString puerto = QString::number(puertoTcp);
-    switch (tipo) {
-    case Tipo::Serie: return {QStringLiteral("--port"), dispositivo};
-    case Tipo::Esperar: return {QStringLiteral("--listen"), QStringLiteral("--tcp-port"), puerto};
-    case Tipo::Conectar: return {QStringLiteral("--connect"), equipo.trimmed(), QStringLiteral("--tcp-port"), puerto};
-    }
-    return {};
-}
-
 std::optional<EleccionEnlace> EleccionInicio::enlace() const
 {
     EleccionEnlace elegido;

@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -66,9 +65,6 @@ struct EleccionInicio
     // The link chosen; nothing when the other computer is not written as a
     // computer (HOST, HOST:PORT, [IPv6]:PORT).
     std::optional<EleccionEnlace> enlace() const;
-    // The command line that starts the game with this link: --port DEVICE,
-    // --listen --tcp-port N, or --connect HOST --tcp-port N.
-    QStringList argumentos() const;
 
     // The choice remembered in `ajustes`, and remembering it there.
     static EleccionInicio recordada(const QSettings &ajustes);
