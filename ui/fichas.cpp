@@ -18,7 +18,6 @@ BotonFicha::BotonFicha(const QString &caption, int left, int top, int width, int
                        QWidget *parent)
     : BotonComando(caption, left, top, width, height, parent)
     , relleno(relleno)
-    , letra(Qt::white)
 {
 }
 
@@ -59,10 +58,10 @@ void BotonFicha::paintEvent(QPaintEvent *)
     QFont cifra = font();
     cifra.setBold(true);
     pintor.setFont(cifra);
-    pintor.setPen(letra);
+    pintor.setPen(colorLetra());
     pintor.drawText(rect(), Qt::AlignCenter, text());
     if (hasFocus()) {
-        pintor.setPen(QPen(letra, 1, Qt::DotLine));
+        pintor.setPen(QPen(colorLetra(), 1, Qt::DotLine));
         pintor.setBrush(Qt::NoBrush);
         pintor.drawRoundedRect(borde.adjusted(2, 2, -2, -2), 2, 2);
     }

@@ -20,7 +20,7 @@ public:
     BotonFicha(const QString &caption, int left, int top, int width, int height, QColor relleno, QWidget *parent);
 
     QColor colorRelleno() const { return relleno; }
-    QColor colorLetra() const { return letra; }
+    QColor colorLetra() const { return Qt::white; }
 
     // `izquierda` and `derecha` share a spot side by side, in that order.
     static void emparejar(BotonFicha *izquierda, BotonFicha *derecha);
@@ -33,7 +33,6 @@ private:
     static void acomodar(BotonFicha *izquierda, BotonFicha *derecha);
 
     QColor relleno;
-    QColor letra;
     BotonFicha *pareja = nullptr;
     bool vaALaIzquierda = false;
 };
