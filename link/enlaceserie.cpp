@@ -135,16 +135,10 @@ void TransporteSerie::abrir(const QString &dispositivo, qint64 bufferLectura)
     nombre = dispositivo;
     puerto.setPortName(dispositivo);
     puerto.setReadBufferSize(bufferLectura);
-    if (!puerto.open(QIODevice::ReadWrite)) {
-        ErrorPuerto error(dispositivo, puerto.error(), puerto.errorString());
-        // The serial port removes a lock file whose program no longer runs;
-        // one that stays was made by another user in a folder where this
-        // user may remove only their own files.
-        const QString bloqueo = archivoDeBloqueo(dispositivo);
-        if (error.codigo == QSerialPort::PermissionError && bloqueoAbandonado(bloqueo))
-            error.bloqueoAbandonado = bloqueo;
-        throw error;
-    }
+    // A lock left behind was removed above, or reported there when this
+    // user may not remove it.
+    if (!puerto.open(QIODevice::ReadWrite))
+        throw ErrorPuerto(dispositivo, puerto.error(), puerto.errorString());
 }
 
 QIODevice *TransporteSerie::canal() const
