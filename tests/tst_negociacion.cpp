@@ -307,27 +307,25 @@ private slots:
         QCOMPARE(botonDe(a->cmdTirar1), Boton::Oculto);
     }
 
-    // During play only a roll of 1 to 6 walks token 2. Whatever else the
-    // line brings, a fault or a misbehaving peer, is shown and moves nothing,
-    // a number beyond 16 bits included; the game goes on.
+    // During play only a roll message walks token 2. Whatever else the
+    // line brings, a fault or a misbehaving peer, is shown, read as no
+    // number and moves nothing; the game goes on.
     void numeroQueNoEsTiradaEnElJuego_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("numero");
-        QTest::newRow("34") << QByteArray("34") << 34;
-        QTest::newRow("9") << QByteArray(" 9") << 9;
-        QTest::newRow("7") << QByteArray(" 7") << 7;
-        QTest::newRow("negative") << QByteArray("-3") << -3;
-        QTest::newRow("zero") << QByteArray(" 0") << 0;
-        QTest::newRow("not a number") << QByteArray("x") << 0;
-        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0;
-        QTest::newRow("largest 16-bit") << QByteArray("32767") << 32767;
+        QTest::newRow("34") << QByteArray("34");
+        QTest::newRow("9") << QByteArray(" 9");
+        QTest::newRow("7") << QByteArray(" 7");
+        QTest::newRow("negative") << QByteArray("-3");
+        QTest::newRow("zero") << QByteArray(" 0");
+        QTest::newRow("not a number") << QByteArray("x");
+        QTest::newRow("beyond 16 bits") << QByteArray("99999");
+        QTest::newRow("largest 16-bit") << QByteArray("32767");
     }
 
     void numeroQueNoEsTiradaEnElJuego()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, numero);
         Mesa mesa(1, 1);
         mesa.a.tiradas = {4, 2};
         mesa.b.tiradas = {2};
@@ -339,7 +337,7 @@ private slots:
         mesa.cable.llegaAB(bytes); // arrives at B as if A had sent it
         QVERIFY(mesa.siguienteEvento(b));
         QCOMPARE(b->lblRecibe->text(), QString::fromLatin1(bytes));
-        QCOMPARE(b->dadoFicha2, Entero16(numero));
+        QCOMPARE(b->dadoFicha2, Entero16(0));
         QVERIFY(ficha2SinMover(b));
         QCOMPARE(botonDe(b->cmdTirar1), Boton::Oculto);
         QCOMPARE(b->estadoTurno, Entero16(4));
@@ -358,32 +356,29 @@ private slots:
     }
 
     // During the negotiation only a roll counts as the other side's: any
-    // other text (line noise, a number that is no roll) is shown, but
-    // neither stands as the roll nor starts a comparison. B's own roll then
-    // waits for the real one.
+    // other text (line noise, a number that is no roll) is shown, but reads
+    // as no number, and neither stands as the roll nor starts a comparison.
+    // B's own roll then waits for the real one.
     void textoExtranoEnLaNegociacion_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("numero");
-        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0;
-        QTest::newRow("not a number") << QByteArray("x") << 0;
-        QTest::newRow("negative") << QByteArray("-3") << -3;
-        QTest::newRow("34") << QByteArray(" 34") << 34;
-        QTest::newRow("NUL") << QByteArray(1, '\0') << 0;
-        QTest::newRow("0xFF") << QByteArray(1, '\xff') << 0;
+        QTest::newRow("beyond 16 bits") << QByteArray("99999");
+        QTest::newRow("not a number") << QByteArray("x");
+        QTest::newRow("negative") << QByteArray("-3");
+        QTest::newRow("34") << QByteArray(" 34");
+        QTest::newRow("NUL") << QByteArray(1, '\0');
+        QTest::newRow("0xFF") << QByteArray(1, '\xff');
     }
 
     void textoExtranoEnLaNegociacion()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, numero);
         Mesa mesa(1, 1);
         Lado &b = mesa.b;
         using B = Boton;
         mesa.cable.llegaAB(bytes);
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b),
-                 estado(0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido, B::Oculto));
+        QCOMPARE(estadoDe(b), estado(0, 0, 0, 0, 0, "", QString::fromLatin1(bytes), "", B::Ofrecido, B::Oculto));
         QCOMPARE(b.codigoFin, -1);
 
         b->cmdturno->click();

@@ -4,6 +4,7 @@
 
 #include "../game/dado.h"
 #include "../game/estadojuego.h"
+#include "../game/recepcion.h"
 #include "../link/enlaceserie.h"
 #include "avisorechazos.h"
 #include "confirmacion.h"
@@ -140,7 +141,7 @@ private:
     void TirarDado();
     void EnviarDado();
     void DecidirTurno();
-    void recibir(const QString &texto);
+    void recibir(const QString &texto, Entero16 numero);
     void tomarTiradaAjena(Entero16 tirada);
     void MoverFicha2();
 
@@ -172,6 +173,7 @@ private:
     std::function<std::uint64_t()> reloj;
     std::function<float()> sorteo;
     QString blancosRetenidos; // blanks that may begin a roll not read whole yet
+    LecturaLinea lecturaLinea;
     // The turn order's attempt under way: whether this side has rolled in
     // it, and the other side's roll of it (0 until it is in). The turn is
     // compared only once both are in.
