@@ -94,19 +94,41 @@ void frmSerpientes::mostrarSuceso(const SucesoEnlace &suceso)
 {
     const QString texto = textoSuceso(suceso);
     switch (suceso.tipo) {
-    case SucesoEnlace::Tipo::Rechazada:
-        // Noted in the terminal too, and beside the link's state, which
-        // stays: the game goes on with the computer that holds it.
+    case SucesoEnlace::Tipo::Rechazada: {
+        // Noted in the terminal too, and beside the link's state (or the
+        // notice of noise), which stays: the game goes on with the computer
+        // that holds it.
         avisoRechazos.rechazada(texto);
-        StatusBar1->showMessage(estadoEnlace.isEmpty() ? texto : estadoEnlace + QLatin1Char(' ') + texto);
+        const QString estado = avisoRuido.activo() ? avisoRuido.texto() : estadoEnlace;
+        StatusBar1->showMessage(estado.isEmpty() ? texto : estado + QLatin1Char(' ') + texto);
         return;
+    }
     case SucesoEnlace::Tipo::Marcho:
         eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
         break;
     default: break;
     }
     estadoEnlace = texto;
+    avisoRuido.quitar(); // a lost link, say, is told over it
     StatusBar1->showMessage(texto);
+}
+
+// Noise from the other computer is told in the status bar, over the link's
+// state, until the next roll or a new game; the game may then wait for a
+// roll that was lost in it.
+void frmSerpientes::avisarRuido(const QString &ruido)
+{
+    const bool esperaAlOtro = !Timer2.Enabled() && !(cmdTirar1->isEnabled() && cmdTirar1->Visible())
+        && !(cmdturno->isEnabled() && cmdturno->Visible());
+    StatusBar1->showMessage(avisoRuido.llego(ruido, esperaAlOtro));
+}
+
+void frmSerpientes::quitarAvisoRuido()
+{
+    if (!avisoRuido.activo())
+        return;
+    avisoRuido.quitar();
+    StatusBar1->showMessage(estadoEnlace);
 }
 
 void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
@@ -153,6 +175,7 @@ void frmSerpientes::Form_Load()
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     confirmacion.termino();
+    quitarAvisoRuido();
     cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     enfocarBotonOfrecido();
@@ -220,8 +243,11 @@ void frmSerpientes::Comm1_OnComm()
         // every roll this side sends), or nothing that is a roll: shown, but
         // no number is read from it, so " 3.5" never walks 4.
         recibir(texto, 0);
+        if (!texto.isEmpty())
+            avisarRuido(leido.ruido);
         return;
     }
+    quitarAvisoRuido();
     // Rolls that waited on the line while this side was not reading (a box
     // open, a busy computer) are read together, " 6 2": each is taken as if
     // it had come alone, the first now and the rest as receive events of

@@ -7,6 +7,7 @@
 #include "../game/recepcion.h"
 #include "../link/enlaceserie.h"
 #include "avisorechazos.h"
+#include "avisoruido.h"
 #include "confirmacion.h"
 #include "controles.h"
 #include "despachador.h"
@@ -162,6 +163,8 @@ private:
                                        QMessageBox::Icon icono, const QString &titulo);
     void informarError(const std::exception &error);
     void mostrarSuceso(const SucesoEnlace &suceso);
+    void avisarRuido(const QString &ruido);
+    void quitarAvisoRuido();
     // The other computer left after it had played: told, and a new game
     // waits for the next one.
     void alMarcharElOtro(const QString &otroEquipo);
@@ -189,6 +192,7 @@ private:
     QString razonElegir;
     QString estadoEnlace; // what the status bar says of the link, refusals aside
     AvisoRechazos avisoRechazos;
+    AvisoRuido avisoRuido; // noise from the other computer, in the status bar
 };
 
 // The title of the game, which captions its message boxes.
