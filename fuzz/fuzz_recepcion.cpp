@@ -166,8 +166,13 @@ void comprobar()
 {
     frmSerpientes &w = ventana();
     seguirElTurno(w);
-    if (!tiradasJuntas(w.lblRecibe->text()).isEmpty())
-        fallo("rolls read together were taken as one number");
+    // What the window shows as received is one roll message, or noise that
+    // holds none; a digit alone may be either, as it came after a roll or
+    // after noise.
+    LecturaLinea trasRuido{true};
+    const TextoRecibido mostrado = separarTiradas(trasRuido, w.lblRecibe->text());
+    if (mostrado.tiradas.size() > 1 || (!mostrado.tiradas.isEmpty() && !mostrado.ruido.isEmpty()))
+        fallo("rolls read together, or with noise, were taken as one text");
     if (w.terminado())
         fallo("the program ended on what arrived from the other computer");
     if (w.Timer1.Enabled() && w.Timer2.Enabled())

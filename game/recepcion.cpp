@@ -102,17 +102,6 @@ bool continuaElNumero(QChar c)
         || c == QLatin1Char('E');
 }
 
-// The digit at `digito` ends a roll message: a digit 1 to 6 right after a
-// blank, with nothing after it that would make it part of a longer number.
-// What stands before the message's blanks (a sign, a point, "&H", a letter)
-// belongs to whatever came before: the blank keeps the message apart.
-bool esTiradaSuelta(const QString &texto, qsizetype digito)
-{
-    const QChar c = texto.at(digito);
-    return c >= QLatin1Char('1') && c <= QLatin1Char('6') && esBlanco(texto.at(digito - 1))
-        && (digito + 1 == texto.size() || !continuaElNumero(texto.at(digito + 1)));
-}
-
 } // namespace
 
 double valorDeTexto(const QString &texto)
@@ -150,29 +139,45 @@ QString textoCompleto(QString &retenidos, const QString &leido)
     return texto;
 }
 
-QStringList tiradasJuntas(const QString &texto)
+TextoRecibido separarTiradas(LecturaLinea &linea, const QString &texto)
 {
-    QString limpio;
-    limpio.reserve(texto.size());
-    for (QChar c : texto)
-        if (!esRuidoDeLinea(c))
-            limpio += c;
-    bool sobra = limpio.size() != texto.size(); // noise, or characters of no roll
+    // Where the characters of the read stand, line noise left out.
+    QList<qsizetype> claros;
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (!esRuidoDeLinea(texto.at(i)))
+            claros << i;
 
-    QStringList tiradas;
-    qsizetype finAnterior = 0; // where the last roll message ended
-    for (qsizetype digito = 1; digito < limpio.size(); ++digito) {
-        if (!esTiradaSuelta(limpio, digito))
+    QList<bool> deTirada(texto.size(), false);
+    TextoRecibido leido;
+    for (qsizetype k = 0; k < claros.size(); ++k) {
+        const QChar cifra = texto.at(claros.at(k));
+        if (cifra < QLatin1Char('1') || cifra > QLatin1Char('6'))
             continue;
-        qsizetype inicio = digito - 1;
-        while (inicio > finAnterior && esBlanco(limpio.at(inicio - 1)))
-            --inicio;
-        sobra = sobra || inicio != finAnterior;
-        tiradas << limpio.mid(inicio, digito + 1 - inicio);
-        finAnterior = digito + 1;
+        if (k + 1 < claros.size() && continuaElNumero(texto.at(claros.at(k + 1))))
+            continue;
+        qsizetype primero = k; // the first blank in front of the digit
+        while (primero > 0 && esBlanco(texto.at(claros.at(primero - 1))))
+            --primero;
+        const bool alComienzo = claros.at(k) == 0 && !linea.trasRuido;
+        if (primero == k && !alComienzo)
+            continue;
+        QString tirada;
+        for (qsizetype j = primero; j <= k; ++j) {
+            tirada += texto.at(claros.at(j));
+            deTirada[claros.at(j)] = true;
+        }
+        leido.tiradas << tirada;
     }
-    sobra = sobra || finAnterior != limpio.size();
-    if (tiradas.size() < 2 && !sobra)
-        return {};
-    return tiradas;
+
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (!deTirada.at(i))
+            leido.ruido += texto.at(i);
+    // Trailing blanks may still begin a roll; what stands before them
+    // decides. A read of blanks alone changes nothing.
+    qsizetype ultimo = texto.size() - 1;
+    while (ultimo >= 0 && esBlanco(texto.at(ultimo)))
+        --ultimo;
+    if (ultimo >= 0)
+        linea.trasRuido = !deTirada.at(ultimo);
+    return leido;
 }

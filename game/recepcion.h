@@ -27,16 +27,33 @@ Entero16 numeroRecibido(const QString &texto);
 // received text. Returns the text to take now ("" when all of it was held).
 QString textoCompleto(QString &retenidos, const QString &leido);
 
-// Roll messages that were read together, such as " 6 2" when the other side
-// rolled twice while this side was not reading, or read with characters
-// that belong to no roll: line noise ("\0 6": a NUL or 0xFF as a cable is
-// plugged in) or stray text ("x 6", from a relay or a faulty line). The
-// rolls come back in order (" 6", " 2"), each with the blanks in front of
-// its digit, and everything else is left out. A roll message is a blank or
-// more, then a digit 1 to 6 that no digit, point or exponent follows: in
-// " 27" or " 2.5" no roll can be told apart. Line noise is what no number's
-// text contains: control characters other than the blanks, DEL, and bytes
-// above 0x7F. A text without any roll message, or that is one roll message
-// alone, gives an empty list and is read as one number, as before (" 34"
-// is 34).
-QStringList tiradasJuntas(const QString &texto);
+// What the reading of the line keeps from one read to the next: whether
+// the last thing read (blanks aside) was noise. A digit that comes next,
+// with no blank before it, belongs to that noise ("2e" then "1"); after a
+// roll, or as the first thing on the line, it is a roll of its own, as a
+// roll whose blank and digit came in two reads is.
+struct LecturaLinea
+{
+    bool trasRuido = false;
+};
+
+// One read, split into the roll messages it holds and everything else.
+struct TextoRecibido
+{
+    QStringList tiradas; // each roll message with the blanks in front of its digit, in order
+    QString ruido;       // the characters of no roll message, in order
+};
+
+// Checks what one read holds before any number is read from it. A roll
+// message is a blank or more, then a digit 1 to 6 that no digit, point or
+// exponent follows; in " 27", " 3.5" or "2e1" no roll can be told apart, and
+// none is made up: a fraction or an exponent is never rounded or scaled
+// into a roll. A digit at the very start of the read, after a roll or at the
+// start of the line (see LecturaLinea), is a roll too. Everything else is
+// noise: stray text from a relay or a faulty line ("x 6", "- 2"), and line
+// noise, which no number's text contains and which may stand anywhere, even
+// between a roll's blank and its digit (control characters other than the
+// blanks, DEL, bytes above 0x7F: a NUL or 0xFF as a cable is plugged in).
+// Rolls read together (" 6 2", when the other side rolled twice while this
+// side was not reading) come back one by one.
+TextoRecibido separarTiradas(LecturaLinea &linea, const QString &texto);

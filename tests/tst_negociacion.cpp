@@ -7,6 +7,7 @@
 #include "apoyo/foto.h"
 #include "apoyo/mesa.h"
 
+#include <QStatusBar>
 #include <QTest>
 
 #include <algorithm>
@@ -307,27 +308,27 @@ private slots:
         QCOMPARE(botonDe(a->cmdTirar1), Boton::Oculto);
     }
 
-    // During play only a roll of 1 to 6 walks token 2. Whatever else the
-    // line brings, a fault or a misbehaving peer, is shown and moves nothing,
-    // a number beyond 16 bits included; the game goes on.
+    // During play only a roll message walks token 2. Whatever else the
+    // line brings, a fault or a misbehaving peer, is shown, read as no
+    // number, moves nothing and is told in the status bar; the game goes on.
     void numeroQueNoEsTiradaEnElJuego_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("numero");
-        QTest::newRow("34") << QByteArray("34") << 34;
-        QTest::newRow("9") << QByteArray(" 9") << 9;
-        QTest::newRow("7") << QByteArray(" 7") << 7;
-        QTest::newRow("negative") << QByteArray("-3") << -3;
-        QTest::newRow("zero") << QByteArray(" 0") << 0;
-        QTest::newRow("not a number") << QByteArray("x") << 0;
-        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0;
-        QTest::newRow("largest 16-bit") << QByteArray("32767") << 32767;
+        QTest::addColumn<QString>("legible"); // as the status bar shows it
+        QTest::newRow("34") << QByteArray("34") << "34";
+        QTest::newRow("9") << QByteArray(" 9") << "␣9";
+        QTest::newRow("7") << QByteArray(" 7") << "␣7";
+        QTest::newRow("negative") << QByteArray("-3") << "-3";
+        QTest::newRow("zero") << QByteArray(" 0") << "␣0";
+        QTest::newRow("not a number") << QByteArray("x") << "x";
+        QTest::newRow("beyond 16 bits") << QByteArray("99999") << "99999";
+        QTest::newRow("largest 16-bit") << QByteArray("32767") << "32767";
     }
 
     void numeroQueNoEsTiradaEnElJuego()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, numero);
+        QFETCH(QString, legible);
         Mesa mesa(1, 1);
         mesa.a.tiradas = {4, 2};
         mesa.b.tiradas = {2};
@@ -339,7 +340,11 @@ private slots:
         mesa.cable.llegaAB(bytes); // arrives at B as if A had sent it
         QVERIFY(mesa.siguienteEvento(b));
         QCOMPARE(b->lblRecibe->text(), QString::fromLatin1(bytes));
-        QCOMPARE(b->dadoFicha2, Entero16(numero));
+        QCOMPARE(b->dadoFicha2, Entero16(0));
+        QCOMPARE(b->StatusBar1->currentMessage(),
+                 QStringLiteral("Llegó del otro equipo algo que no es una tirada: «%1»; si el otro jugador ya "
+                                "tiró, elijan los dos Juego → Nuevo.")
+                     .arg(legible));
         QVERIFY(ficha2SinMover(b));
         QCOMPARE(botonDe(b->cmdTirar1), Boton::Oculto);
         QCOMPARE(b->estadoTurno, Entero16(4));
@@ -350,6 +355,7 @@ private slots:
         QVERIFY(mesa.llevar());
         QCOMPARE(b->dadoFicha2, Entero16(2));
         QVERIFY(b->Timer2.Enabled());
+        QCOMPARE(b->StatusBar1->currentMessage(), QString()); // the roll ends the notice
         QVERIFY(mesa.caminar(a, b));
         QCOMPARE(a->posFicha1, Entero16(99));
         QCOMPARE(b->posFicha2, Entero16(99));
@@ -358,32 +364,32 @@ private slots:
     }
 
     // During the negotiation only a roll counts as the other side's: any
-    // other text (line noise, a number that is no roll) is shown, but
-    // neither stands as the roll nor starts a comparison. B's own roll then
-    // waits for the real one.
+    // other text (line noise, a number that is no roll) is shown, but reads
+    // as no number, neither stands as the roll nor starts a comparison, and
+    // is told in the status bar. B's own roll then waits for the real one.
     void textoExtranoEnLaNegociacion_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("numero");
-        QTest::newRow("beyond 16 bits") << QByteArray("99999") << 0;
-        QTest::newRow("not a number") << QByteArray("x") << 0;
-        QTest::newRow("negative") << QByteArray("-3") << -3;
-        QTest::newRow("34") << QByteArray(" 34") << 34;
-        QTest::newRow("NUL") << QByteArray(1, '\0') << 0;
-        QTest::newRow("0xFF") << QByteArray(1, '\xff') << 0;
+        QTest::newRow("beyond 16 bits") << QByteArray("99999");
+        QTest::newRow("not a number") << QByteArray("x");
+        QTest::newRow("negative") << QByteArray("-3");
+        QTest::newRow("34") << QByteArray(" 34");
+        QTest::newRow("NUL") << QByteArray(1, '\0');
+        QTest::newRow("0xFF") << QByteArray(1, '\xff');
     }
 
     void textoExtranoEnLaNegociacion()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, numero);
         Mesa mesa(1, 1);
         Lado &b = mesa.b;
         using B = Boton;
         mesa.cable.llegaAB(bytes);
         QVERIFY(mesa.siguienteEvento(b));
-        QCOMPARE(estadoDe(b),
-                 estado(0, 0, 0, numero, numero, "", QString::fromLatin1(bytes), "", B::Ofrecido, B::Oculto));
+        QCOMPARE(estadoDe(b), estado(0, 0, 0, 0, 0, "", QString::fromLatin1(bytes), "", B::Ofrecido, B::Oculto));
+        // "Turno" is offered: nothing waits on the other side yet.
+        QVERIFY2(b->StatusBar1->currentMessage().endsWith(QStringLiteral("»; no cuenta, y la partida sigue.")),
+                 qPrintable(b->StatusBar1->currentMessage()));
         QCOMPARE(b.codigoFin, -1);
 
         b->cmdturno->click();

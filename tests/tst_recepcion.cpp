@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Reading what the other computer sends: the number in a received text, and
-// the blanks held back until a roll has come whole.
+// Reading what the other computer sends: the roll messages and the noise in
+// what came, the number in a roll message, and the blanks held back until a
+// roll has come whole.
 
 #include "game/recepcion.h"
 
@@ -14,60 +15,146 @@ class PruebaRecepcion : public QObject
     Q_OBJECT
 
 private slots:
-    // Rolls read together, or with line noise or stray text, are split into
-    // the rolls sent; anything else is read as one number.
-    void tiradasJuntas_data()
+    // What one read holds: its roll messages, taken one by one, and the
+    // noise, which holds no roll and is never read as one. Each read is
+    // checked as the first on the line, and again right after noise.
+    void separarTiradas_data()
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QStringList>("tiradas");
+        QTest::addColumn<QString>("ruido");
+        QTest::addColumn<QStringList>("tiradasTrasRuido"); // the same read, right after noise
         const QString nul(QChar(0));
         const QString ff(QChar(0xff));
         const QString del(QChar(0x7f));
-        QTest::newRow("two rolls") << " 6 2" << QStringList{" 6", " 2"};
-        QTest::newRow("three, other blanks") << "\t1\n 5 3" << QStringList{"\t1", "\n 5", " 3"};
-        QTest::newRow("one roll alone") << " 5" << QStringList{};
-        QTest::newRow("a number that is no roll") << " 34" << QStringList{};
-        QTest::newRow("a 7 among rolls") << " 3 7" << QStringList{" 3"};
-        QTest::newRow("a 0 among rolls") << " 3 0" << QStringList{" 3"};
-        QTest::newRow("no blank before a digit") << " 34 5" << QStringList{" 5"};
-        QTest::newRow("a letter") << "x 6" << QStringList{" 6"};
-        QTest::newRow("a sign") << " -3 4" << QStringList{" 4"};
-        QTest::newRow("trailing blank") << " 6 " << QStringList{" 6"};
-        QTest::newRow("NUL before a roll") << nul + " 6" << QStringList{" 6"};
-        QTest::newRow("0xFF between rolls") << " 6" + ff + " 2" << QStringList{" 6", " 2"};
-        QTest::newRow("noise between blank and digit") << " " + nul + "4" << QStringList{" 4"};
-        QTest::newRow("noise alone") << nul + ff << QStringList{};
-        QTest::newRow("noise and a number that is no roll") << nul + " 34" << QStringList{};
-        QTest::newRow("DEL before a roll") << del + " 6" << QStringList{" 6"};
-        QTest::newRow("DEL after a roll") << " 6" + del << QStringList{" 6"};
-        QTest::newRow("DEL between blank and digit") << " " + del + "6" << QStringList{" 6"};
-        QTest::newRow("DEL among the blanks") << "\t" + del + " 1 2" << QStringList{"\t 1", " 2"};
+        const QStringList ninguna;
+        const auto fila = [](const char *nombre, const QString &texto, const QStringList &tiradas,
+                             const QString &ruido) { QTest::newRow(nombre) << texto << tiradas << ruido << tiradas; };
+
+        fila("one roll", " 5", {" 5"}, "");
+        fila("one roll, other blanks", "\t\n 6", {"\t\n 6"}, "");
+        fila("two rolls", " 6 2", {" 6", " 2"}, "");
+        fila("three, other blanks", "\t1\n 5 3", {"\t1", "\n 5", " 3"}, "");
+        fila("nothing", "", {}, "");
+        fila("a number that is no roll", " 34", {}, " 34");
+        fila("a 7 among rolls", " 3 7", {" 3"}, " 7");
+        fila("a 0 among rolls", " 3 0", {" 3"}, " 0");
+        fila("no blank before a digit", " 34 5", {" 5"}, " 34");
+        fila("a sign", " -3 4", {" 4"}, " -3");
+        fila("trailing blank", " 6 ", {" 6"}, " ");
+        fila("NUL before a roll", nul + " 6", {" 6"}, nul);
+        fila("0xFF between rolls", " 6" + ff + " 2", {" 6", " 2"}, ff);
+        fila("noise between blank and digit", " " + nul + "4", {" 4"}, nul);
+        fila("noise alone", nul + ff, {}, nul + ff);
+        fila("noise and a number that is no roll", nul + " 34", {}, nul + " 34");
+        fila("DEL after a roll", " 6" + del, {" 6"}, del);
+        fila("DEL between blank and digit", " " + del + "6", {" 6"}, del);
+        fila("DEL among the blanks", "\t" + del + " 1 2", {"\t 1", " 2"}, del);
 
         // Characters that belong to no roll, from a relay or a faulty line,
         // are left out; the rolls next to them are taken.
-        QTest::newRow("a letter, then a roll") << "x 2" << QStringList{" 2"};
-        QTest::newRow("a roll, then a letter") << " 2x" << QStringList{" 2"};
-        QTest::newRow("a sign before the blank") << "- 2" << QStringList{" 2"};
-        QTest::newRow("a point before the blank") << ". 2" << QStringList{" 2"};
-        QTest::newRow("a digit before the blank") << "7 2" << QStringList{" 2"};
-        QTest::newRow("a prefix before the blanks") << "&H 2 3" << QStringList{" 2", " 3"};
-        QTest::newRow("stray text between rolls") << " 6x-. 2" << QStringList{" 6", " 2"};
-        QTest::newRow("stray text and noise") << "x" + nul + " 5" + ff + "?" << QStringList{" 5"};
-        QTest::newRow("a number that is no roll, then a roll") << " 27 3" << QStringList{" 3"};
-        // Where they touch the digit, no roll can be told apart: the text is
-        // read as one number.
-        QTest::newRow("a digit touching") << " 27" << QStringList{};
-        QTest::newRow("a point touching") << " 2.5" << QStringList{};
-        QTest::newRow("an exponent touching") << "x 2e1" << QStringList{};
-        QTest::newRow("no blank before the digit") << "x2" << QStringList{};
-        QTest::newRow("stray text alone") << "x -" << QStringList{};
+        fila("a letter, then a roll", "x 2", {" 2"}, "x");
+        fila("a roll, then a letter", " 2x", {" 2"}, "x");
+        fila("a sign before the blank", "- 2", {" 2"}, "-");
+        fila("a point before the blank", ". 2", {" 2"}, ".");
+        fila("a digit before the blank", "7 2", {" 2"}, "7");
+        fila("a prefix before the blanks", "&H 2 3", {" 2", " 3"}, "&H");
+        fila("DEL, then a roll", del + " 2", {" 2"}, del);
+        fila("a roll, then CR LF", " 2\r\n", {" 2"}, "\r\n");
+        fila("stray text between rolls", " 6x-. 2", {" 6", " 2"}, "x-.");
+        fila("stray text and noise", "x" + nul + " 5" + ff + "?", {" 5"}, "x" + nul + ff + "?");
+        fila("a number that is no roll, then a roll", " 27 3", {" 3"}, " 27");
+
+        // Where something touches the digit, no roll can be told apart, and
+        // none is made up: a fraction or an exponent is never rounded or
+        // scaled into a roll.
+        fila("a digit touching", " 27", {}, " 27");
+        fila("a fraction that rounds to a roll", " 3.5", {}, " 3.5");
+        fila("a fraction that rounds to its digit", " 2.5", {}, " 2.5");
+        fila("an exponent", " 2e1", {}, " 2e1");
+        fila("an exponent, capital", " 2E-1", {}, " 2E-1");
+        fila("an exponent after a letter", "x 2e1", {}, "x 2e1");
+        fila("a digit after a letter", "x2", {}, "x2");
+        fila("a digit after a sign", "-2", {}, "-2");
+        fila("a digit after a point", ".2", {}, ".2");
+        fila("stray text alone", "x -", {}, "x -");
+
+        // A digit with no blank before it, first in the read: a roll after a
+        // roll or as the first thing on the line, noise right after noise.
+        QTest::newRow("a bare digit") << "5" << QStringList{"5"} << "" << ninguna;
+        QTest::newRow("a bare digit, then a roll") << "5 3" << QStringList{"5", " 3"} << "" << QStringList{" 3"};
+        QTest::newRow("a bare digit, then a letter") << "5x" << QStringList{"5"} << "x" << ninguna;
+        QTest::newRow("an exponent, bare") << "2e1" << ninguna << "2e1" << ninguna;
+        QTest::newRow("a fraction, bare") << "2.5" << ninguna << "2.5" << ninguna;
+        QTest::newRow("line noise before a bare digit") << nul + "5" << ninguna << nul + "5" << ninguna;
     }
 
-    void tiradasJuntas()
+    void separarTiradas()
     {
         QFETCH(QString, texto);
         QFETCH(QStringList, tiradas);
-        QCOMPARE(::tiradasJuntas(texto), tiradas);
+        QFETCH(QString, ruido);
+        QFETCH(QStringList, tiradasTrasRuido);
+        LecturaLinea alComienzo;
+        const TextoRecibido leido = ::separarTiradas(alComienzo, texto);
+        QCOMPARE(leido.tiradas, tiradas);
+        QCOMPARE(leido.ruido, ruido);
+        LecturaLinea trasRuido{true};
+        QCOMPARE(::separarTiradas(trasRuido, texto).tiradas, tiradasTrasRuido);
+    }
+
+    // Read after read, as the receive handler reads them (blanks at the
+    // end held for the next read): the rolls taken from each read. The
+    // rows of a relay that changed a roll of 2, byte by byte or in one
+    // write, come first.
+    void tiradasLecturaALectura_data()
+    {
+        QTest::addColumn<QStringList>("lecturas");
+        QTest::addColumn<QStringList>("tomadas"); // the digits of each read's rolls
+        const auto deUnoEnUno = [](const QString &texto) {
+            QStringList lecturas;
+            for (QChar c : texto)
+                lecturas << QString(c);
+            return lecturas;
+        };
+
+        QTest::newRow(" 2.5 byte by byte") << deUnoEnUno(" 2.5") << QStringList{"", "2", "", ""};
+        QTest::newRow("2e1 byte by byte") << deUnoEnUno("2e1") << QStringList{"2", "", ""};
+        QTest::newRow(" 27 byte by byte") << deUnoEnUno(" 27") << QStringList{"", "2", ""};
+        QTest::newRow(" 2 3 byte by byte") << deUnoEnUno(" 2 3") << QStringList{"", "2", "", "3"};
+        QTest::newRow("x 2 byte by byte") << deUnoEnUno("x 2") << QStringList{"", "", "2"};
+        QTest::newRow("2e1 in one write") << QStringList{"2e1"} << QStringList{""};
+        QTest::newRow(" 3.5 in one write") << QStringList{" 3.5"} << QStringList{""};
+
+        // A roll whose blank and digit came apart is one roll; a digit
+        // after a roll is a roll; a digit right after noise is noise, until
+        // a blank or a roll comes.
+        QTest::newRow("a roll split in two") << QStringList{" ", "5"} << QStringList{"", "5"};
+        QTest::newRow("a digit after a roll") << QStringList{" 2", "3"} << QStringList{"2", "3"};
+        QTest::newRow("a digit after noise") << QStringList{" 2x", "3"} << QStringList{"2", ""};
+        QTest::newRow("a blank after noise") << QStringList{"x", " ", "3"} << QStringList{"", "", "3"};
+        QTest::newRow("noise, then a roll, then a digit") << QStringList{"x", " 4", "5"} << QStringList{"", "4", "5"};
+        QTest::newRow("a point held across reads")
+            << QStringList{" 3", ".", "5", " 1"} << QStringList{"3", "", "", "1"};
+        QTest::newRow("nothing received keeps the state") << QStringList{"x", "", "4"} << QStringList{"", "", ""};
+        QTest::newRow("a read of blanks keeps the state") << QStringList{"-", "  "} << QStringList{"", ""};
+    }
+
+    void tiradasLecturaALectura()
+    {
+        QFETCH(QStringList, lecturas);
+        QFETCH(QStringList, tomadas);
+        QString retenidos;
+        LecturaLinea linea;
+        QStringList tomadasAhora;
+        for (const QString &leido : lecturas) {
+            const TextoRecibido recibido = ::separarTiradas(linea, textoCompleto(retenidos, leido));
+            QString cifras;
+            for (const QString &tirada : recibido.tiradas)
+                cifras += tirada.right(1);
+            tomadasAhora << cifras;
+        }
+        QCOMPARE(tomadasAhora, tomadas);
     }
 
     void numeroDeUnTexto_data()
@@ -88,7 +175,9 @@ private slots:
         QTest::newRow("tab and line feed are blanks") << "\t3\n4\n" << 34.0 << 34;
         QTest::newRow("carriage return is no blank") << "\r5" << 0.0 << 0;
 
-        // Halfway values go to the even integer.
+        // Halfway values go to the even integer. The game reads numbers only
+        // from roll messages (separarTiradas): " 2.5" and " 3.5" reach no
+        // roll, whatever they would read as.
         QTest::newRow("2.5 to even") << " 2.5" << 2.5 << 2;
         QTest::newRow("3.5 to even") << " 3.5" << 3.5 << 4;
         QTest::newRow("0.5 to even") << "0.5" << 0.5 << 0;

@@ -94,19 +94,41 @@ void frmSerpientes::mostrarSuceso(const SucesoEnlace &suceso)
 {
     const QString texto = textoSuceso(suceso);
     switch (suceso.tipo) {
-    case SucesoEnlace::Tipo::Rechazada:
-        // Noted in the terminal too, and beside the link's state, which
-        // stays: the game goes on with the computer that holds it.
+    case SucesoEnlace::Tipo::Rechazada: {
+        // Noted in the terminal too, and beside the link's state (or the
+        // notice of noise), which stays: the game goes on with the computer
+        // that holds it.
         avisoRechazos.rechazada(texto);
-        StatusBar1->showMessage(estadoEnlace.isEmpty() ? texto : estadoEnlace + QLatin1Char(' ') + texto);
+        const QString estado = avisoRuido.activo() ? avisoRuido.texto() : estadoEnlace;
+        StatusBar1->showMessage(estado.isEmpty() ? texto : estado + QLatin1Char(' ') + texto);
         return;
+    }
     case SucesoEnlace::Tipo::Marcho:
         eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
         break;
     default: break;
     }
     estadoEnlace = texto;
+    avisoRuido.quitar(); // a lost link, say, is told over it
     StatusBar1->showMessage(texto);
+}
+
+// Noise from the other computer is told in the status bar, over the link's
+// state, until the next roll or a new game; the game may then wait for a
+// roll that was lost in it.
+void frmSerpientes::avisarRuido(const QString &ruido)
+{
+    const bool esperaAlOtro = !Timer2.Enabled() && !(cmdTirar1->isEnabled() && cmdTirar1->Visible())
+        && !(cmdturno->isEnabled() && cmdturno->Visible());
+    StatusBar1->showMessage(avisoRuido.llego(ruido, esperaAlOtro));
+}
+
+void frmSerpientes::quitarAvisoRuido()
+{
+    if (!avisoRuido.activo())
+        return;
+    avisoRuido.quitar();
+    StatusBar1->showMessage(estadoEnlace);
 }
 
 void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
@@ -114,6 +136,7 @@ void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
     MsgBox(mensajeOtroEquipoSeFue(otroEquipo), QMessageBox::Ok, QMessageBox::Information, tituloAplicacion());
     // Half a roll of the computer that left must not begin the next one's.
     blancosRetenidos.clear();
+    lecturaLinea = {};
     nuevo = 1;
     Form_Load();
 }
@@ -152,6 +175,7 @@ void frmSerpientes::Form_Load()
     Timer1.setEnabled(false);
     Timer2.setEnabled(false);
     confirmacion.termino();
+    quitarAvisoRuido();
     cmdFicha1->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     cmdFicha2->setAccessibleDescription(descripcionFichaJuntoAlTablero());
     enfocarBotonOfrecido();
@@ -213,32 +237,38 @@ void frmSerpientes::EnviarDado()
 void frmSerpientes::Comm1_OnComm()
 {
     const QString texto = textoCompleto(blancosRetenidos, Comm1.Input());
+    const TextoRecibido leido = separarTiradas(lecturaLinea, texto);
+    if (leido.tiradas.isEmpty()) {
+        // Nothing received (such as the send-complete event that follows
+        // every roll this side sends), or nothing that is a roll: shown, but
+        // no number is read from it, so " 3.5" never walks 4.
+        recibir(texto, 0);
+        if (!texto.isEmpty())
+            avisarRuido(leido.ruido);
+        return;
+    }
+    quitarAvisoRuido();
     // Rolls that waited on the line while this side was not reading (a box
     // open, a busy computer) are read together, " 6 2": each is taken as if
     // it had come alone, the first now and the rest as receive events of
     // their own, in the order they came.
-    const QStringList tiradas = tiradasJuntas(texto);
-    if (tiradas.isEmpty()) {
-        recibir(texto);
-        return;
-    }
+    const QStringList &tiradas = leido.tiradas;
     if (!eventos.ocupado()) { // called directly, not as an event
         for (const QString &tirada : tiradas)
-            recibir(tirada);
+            recibir(tirada, numeroRecibido(tirada));
         return;
     }
     // Queued before the first is taken: should it open a box, events that
     // arrive meanwhile come after these rolls, as they came after them.
     for (qsizetype i = 1; i < tiradas.size(); ++i)
-        eventos.atender([this, tirada = tiradas.at(i)] { recibir(tirada); });
-    recibir(tiradas.first());
+        eventos.atender([this, tirada = tiradas.at(i)] { recibir(tirada, numeroRecibido(tirada)); });
+    recibir(tiradas.first(), numeroRecibido(tiradas.first()));
 }
 
-// One received text, or "" for an event with nothing received (such as the
-// send-complete event that follows every roll this side sends).
-void frmSerpientes::recibir(const QString &texto)
+// One received text and the number read from it, or "" for an event with
+// nothing received.
+void frmSerpientes::recibir(const QString &texto, Entero16 numero)
 {
-    const Entero16 numero = numeroRecibido(texto);
     // While the turn order is being decided, only a roll counts as the other
     // side's: line noise may be shown but is no roll, and an event with
     // nothing received must not drop the roll that is already in, or this

@@ -4,8 +4,10 @@
 
 #include "../game/dado.h"
 #include "../game/estadojuego.h"
+#include "../game/recepcion.h"
 #include "../link/enlaceserie.h"
 #include "avisorechazos.h"
+#include "avisoruido.h"
 #include "confirmacion.h"
 #include "controles.h"
 #include "despachador.h"
@@ -140,7 +142,7 @@ private:
     void TirarDado();
     void EnviarDado();
     void DecidirTurno();
-    void recibir(const QString &texto);
+    void recibir(const QString &texto, Entero16 numero);
     void tomarTiradaAjena(Entero16 tirada);
     void MoverFicha2();
 
@@ -161,6 +163,8 @@ private:
                                        QMessageBox::Icon icono, const QString &titulo);
     void informarError(const std::exception &error);
     void mostrarSuceso(const SucesoEnlace &suceso);
+    void avisarRuido(const QString &ruido);
+    void quitarAvisoRuido();
     // The other computer left after it had played: told, and a new game
     // waits for the next one.
     void alMarcharElOtro(const QString &otroEquipo);
@@ -172,6 +176,7 @@ private:
     std::function<std::uint64_t()> reloj;
     std::function<float()> sorteo;
     QString blancosRetenidos; // blanks that may begin a roll not read whole yet
+    LecturaLinea lecturaLinea;
     // The turn order's attempt under way: whether this side has rolled in
     // it, and the other side's roll of it (0 until it is in). The turn is
     // compared only once both are in.
@@ -187,6 +192,7 @@ private:
     QString razonElegir;
     QString estadoEnlace; // what the status bar says of the link, refusals aside
     AvisoRechazos avisoRechazos;
+    AvisoRuido avisoRuido; // noise from the other computer, in the status bar
 };
 
 // The title of the game, which captions its message boxes.
