@@ -2,6 +2,9 @@
 
 #include "lineaordenes.h"
 
+#include "intercambioterminal.h"
+#include "ui/mensajes.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -42,12 +45,29 @@ const char *const descripcion
       "firewall. A computer with only a serial cable joins through socat (see\n"
       "README.md).\n"
       "\n"
+      "Across the internet, with nothing to set on a router: one player runs\n"
+      "serpientes --invite, which prints an invitation, a code to send to the\n"
+      "other player by any chat; the other runs serpientes --join, pastes the\n"
+      "invitation and gets an answer to send back; the first pastes the answer.\n"
+      "Both codes are read from standard input, never from the command line.\n"
+      "Then the two games look for a path (30 s at most) and play as over the\n"
+      "network. An invitation stays good for 10 minutes and serves one game.\n"
+      "--stun ADDRESS:PORT names a STUN server, which tells this computer's\n"
+      "address as the internet sees it. The rolls are not encrypted.\n"
+      "\n"
       "With --choose, a window asks first how the two computers are joined: a\n"
       "serial port from the list of those found, waiting for the other computer\n"
       "on the network, or connecting to it. \"Jugar\" starts the game as the\n"
       "options above would; when the link cannot open, the window comes back\n"
       "saying why. The choice is remembered for the next start. The desktop\n"
       "menu's entry starts the game this way.";
+
+QCommandLineOption oculta(const QString &nombre, const QString &descripcion)
+{
+    QCommandLineOption opcion(nombre, descripcion);
+    opcion.setFlags(QCommandLineOption::HiddenFromHelp);
+    return opcion;
+}
 
 // The options of the command line.
 struct Opciones
@@ -65,6 +85,20 @@ struct Opciones
     QCommandLineOption puertoTcp{QStringLiteral("tcp-port"),
                                  QStringLiteral("The TCP port for --listen and --connect (default 5555)."),
                                  QStringLiteral("PORT")};
+    QCommandLineOption invitar{QStringLiteral("invite"),
+                               QStringLiteral("Play across the internet: print an invitation to send to the other "
+                                              "player, then read the answer from standard input.")};
+    QCommandLineOption unirse{QStringLiteral("join"),
+                              QStringLiteral("Play across the internet: read the other player's invitation from "
+                                             "standard input, then print the answer to send back.")};
+    QCommandLineOption stun{QStringLiteral("stun"),
+                            QStringLiteral("With --invite or --join: the STUN server (a numeric address, "
+                                           "ADDRESS:PORT) that tells this computer's address on the internet."),
+                            QStringLiteral("ADDRESS")};
+    // For the tests: a path on this computer alone, with no server asked.
+    QCommandLineOption soloLocal = oculta(QStringLiteral("loopback-only"),
+                                          QStringLiteral("With --invite or --join: look for a path on the "
+                                                         "loopback address only."));
     QCommandLineOption elegir{QStringLiteral("choose"),
                               QStringLiteral("Ask in a window how the two computers are joined (a serial port, "
                                              "or the network), then play.")};
@@ -149,6 +183,35 @@ QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
         .arg(palabra);
 }
 
+// Across the internet, inviting or joining, alone on the command line.
+LineaOrdenes elegirInternet(const QCommandLineParser &opciones, const Opciones &definidas)
+{
+    const bool invita = opciones.isSet(definidas.invitar);
+    if (invita && opciones.isSet(definidas.unirse))
+        return opcionesErroneas(
+            QStringLiteral("--invite and --join exclude each other: one player invites, "
+                           "the other joins."));
+    for (const QCommandLineOption *otra :
+         {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp})
+        if (opciones.isSet(*otra))
+            return opcionesErroneas(
+                QStringLiteral("%1 plays across the internet, --%2 another way: choose one.")
+                    .arg(invita ? QStringLiteral("--invite") : QStringLiteral("--join"), otra->names().constFirst()));
+    EleccionEnlace eleccion;
+    eleccion.via = invita ? EleccionEnlace::Via::Invitar : EleccionEnlace::Via::Unirse;
+    eleccion.internet.soloLocal = opciones.isSet(definidas.soloLocal);
+    eleccion.internet.upnp = !eleccion.internet.soloLocal;
+    if (opciones.isSet(definidas.stun)) {
+        const QString servidor = opciones.value(definidas.stun);
+        const std::optional<Destino> destino = leerDestino(servidor, 3478);
+        if (!destino || QHostAddress(destino->equipo).isNull())
+            return opcionesErroneas(
+                QStringLiteral("--stun needs a numeric address, ADDRESS or ADDRESS:PORT, not \"%1\".").arg(servidor));
+        eleccion.internet.servidorStun = QStringLiteral("%1:%2").arg(destino->equipo).arg(destino->puerto);
+    }
+    return eleccion;
+}
+
 // Where the link's bytes travel, from the options: a serial device, or a
 // network connection in either role.
 LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &definidas)
@@ -156,13 +219,20 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
     const bool porPuerto = opciones.isSet(definidas.puerto);
     const bool escucha = opciones.isSet(definidas.escuchar);
     const bool conecta = opciones.isSet(definidas.conectar);
+    const bool invita = opciones.isSet(definidas.invitar);
+    const bool seUne = opciones.isSet(definidas.unirse);
+    const bool ajustesIce = opciones.isSet(definidas.stun) || opciones.isSet(definidas.soloLocal);
     if (opciones.isSet(definidas.elegir)) {
-        if (porPuerto || escucha || conecta || opciones.isSet(definidas.puertoTcp))
+        if (porPuerto || escucha || conecta || invita || seUne || ajustesIce || opciones.isSet(definidas.puertoTcp))
             return opcionesErroneas(
-                QStringLiteral("--choose asks for the link in a window: leave out --port, --listen, --connect "
-                               "and --tcp-port, or leave out --choose."));
+                QStringLiteral("--choose asks for the link in a window: leave out the other options, "
+                               "or leave out --choose."));
         return EleccionEnDialogo{};
     }
+    if (invita || seUne)
+        return elegirInternet(opciones, definidas);
+    if (ajustesIce)
+        return opcionesErroneas(QStringLiteral("--stun goes with --invite or --join."));
     if (escucha && conecta)
         return opcionesErroneas(
             QStringLiteral("--listen and --connect exclude each other: one computer listens, "
@@ -209,8 +279,8 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
     opciones.setApplicationDescription(QString::fromUtf8(descripcion));
     opciones.addHelpOption();
     opciones.addVersionOption();
-    opciones.addOptions(
-        {definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp, definidas.elegir});
+    opciones.addOptions({definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp,
+                         definidas.invitar, definidas.unirse, definidas.stun, definidas.soloLocal, definidas.elegir});
     if (!opciones.parse(sinOpcionesDeQt(argumentos)))
         return opcionesErroneas(opciones.errorText());
     if (opciones.isSet(QStringLiteral("help")))
@@ -220,7 +290,8 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
     if (!opciones.positionalArguments().isEmpty()) {
         QStringList nombres{QStringLiteral("help"), QStringLiteral("version")};
         for (const QCommandLineOption *opcion :
-             {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp, &definidas.elegir})
+             {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp, &definidas.invitar,
+              &definidas.unirse, &definidas.stun, &definidas.elegir})
             nombres += opcion->names();
         return opcionesErroneas(sinOpcion(opciones.positionalArguments().constFirst(), nombres));
     }
@@ -232,7 +303,32 @@ OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion)
     OpcionesVentana opciones;
     opciones.dispositivo = eleccion.dispositivo;
     opciones.transporte = fabricaDeTransporte(eleccion);
+    if (esPorInternet(eleccion)) {
+        // The codes go through the terminal.
+        opciones.transporte = [fabrica = opciones.transporte] {
+            std::unique_ptr<Transporte> transporte = fabrica();
+            intercambiarPorTerminal(static_cast<TransporteInternet &>(*transporte));
+            return transporte;
+        };
+    }
     return opciones;
+}
+
+bool esPorInternet(const EleccionEnlace &eleccion)
+{
+    return eleccion.via == EleccionEnlace::Via::Invitar || eleccion.via == EleccionEnlace::Via::Unirse;
+}
+
+std::optional<SalidaTemprana> faltaModuloInternet(const EleccionEnlace &eleccion)
+{
+    if (!esPorInternet(eleccion))
+        return std::nullopt;
+    try {
+        (void)cargarModuloInternet();
+    } catch (const ErrorRed &error) {
+        return SalidaTemprana{QStringLiteral("serpientes: %1\n").arg(mensajeErrorRed(error)), 1};
+    }
+    return std::nullopt;
 }
 
 bool hayPantalla(int argc, char *argv[])

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 // The program ends before any window opens: --help and --version, a wrong
@@ -33,8 +34,16 @@ using LineaOrdenes = std::variant<EleccionEnlace, SalidaTemprana, EleccionEnDial
 // left to Qt and are no error.
 LineaOrdenes leerLineaOrdenes(const QStringList &argumentos);
 
-// The window's options for a chosen link.
+// The window's options for a chosen link. Across the internet, the codes
+// go through the terminal.
 OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion);
+
+// The link goes across the internet, through the module of that game.
+bool esPorInternet(const EleccionEnlace &eleccion);
+// Across the internet, why the program cannot play so (the module is
+// missing or refuses this program); nothing when it can, or when the link
+// goes another way. Loads the module.
+std::optional<SalidaTemprana> faltaModuloInternet(const EleccionEnlace &eleccion);
 
 // The window system can be reached: a display is named, or Qt is told which
 // platform to use. Without one, Qt would abort when the application starts.

@@ -52,6 +52,9 @@ int main(int argc, char *argv[])
     const LineaOrdenes leida = leerLineaOrdenes(QCoreApplication::arguments());
     if (const auto *salida = std::get_if<SalidaTemprana>(&leida))
         return salirAntes(*salida);
+    if (const auto *eleccion = std::get_if<EleccionEnlace>(&leida))
+        if (const std::optional<SalidaTemprana> falta = faltaModuloInternet(*eleccion))
+            return salirAntes(*falta);
     presentarAplicacion(aplicacion);
 
     // A signal to end closes the window (or the start dialog) without

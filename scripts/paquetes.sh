@@ -20,15 +20,32 @@ instalar_paquetes() {
     fi
     echo "Installing missing packages: ${faltan[*]}"
     "${como_root[@]}" apt-get update -qq
+    case " ${faltan[*]} " in *" coturn "*) sin_servicio_turn "${como_root[@]}" ;; esac
     DEBIAN_FRONTEND=noninteractive "${como_root[@]}" apt-get install -y -qq --no-install-recommends "${faltan[@]}"
+    case " ${faltan[*]} " in *" coturn "*) sin_servicio_turn "${como_root[@]}" ;; esac
+}
+
+# The tests start their own TURN server, inside a network namespace of their
+# own: coturn's package must not leave one running on this machine, now or
+# after a reboot. Masked under systemd (before the package is installed, so
+# that it never starts), switched off for the init scripts otherwise.
+sin_servicio_turn() {
+    if [ -d /run/systemd/system ]; then
+        "$@" systemctl mask --now coturn.service >/dev/null 2>&1 || true
+    fi
+    if [ -x /etc/init.d/coturn ]; then
+        "$@" /etc/init.d/coturn stop >/dev/null 2>&1 || true
+        "$@" update-rc.d coturn disable >/dev/null 2>&1 || true
+    fi
 }
 
 # What building and running the game needs; qt6-translations-l10n gives Qt's
 # own texts, such as the message boxes' buttons, in Spanish; help2man writes
 # the manual page, which every build makes.
 # x11-utils (xprop, xdpyinfo) tells play.sh the screen's size.
+# libnice-dev builds the module that plays across the internet (ICE).
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
-                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man)
+                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man libnice-dev)
 
 # What making the Debian package needs on top (scripts/paquete.sh): CPack
 # finds the program with file and reads the libraries it needs with
@@ -38,7 +55,10 @@ PAQUETES_PAQUETE=(dpkg-dev file lintian)
 # What the tests need on top: the validators of the desktop entry and the
 # AppStream metadata, and what makes, opens and checks the Debian package (the
 # test of the package: dpkg-dev, file, readelf of binutils, lintian).
-PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian)
+# The lab of the internet game (still to come) builds network
+# namespaces (iproute2), routers that translate addresses (nftables) and a
+# STUN server (coturn, whose own service stays off).
+PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian iproute2 nftables coturn)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.

@@ -57,7 +57,7 @@ done
 while IFS= read -r archivo; do
     case "${archivo#"$raiz"/}" in
         usr/games/* | usr/share/applications/* | usr/share/icons/* | usr/share/metainfo/* | usr/share/man/* | \
-            "$documentos"/*) ;;
+            "$documentos"/* | usr/lib/serpientes/* | usr/lib/*/serpientes/*) ;;
         *) falla "a file where Debian does not expect it: ${archivo#"$raiz"}" ;;
     esac
 done < <(find "$raiz" -type f)
@@ -74,6 +74,17 @@ if [ -f "$programa" ]; then
         || falla "the packaged program's --version failed: $dicho"
     [[ "$dicho" == *"$version"* ]] || falla "the packaged program's --version does not say $version: $dicho"
 fi
+
+# The module of the game across the internet, in the game's own folder of
+# private libraries, with no search path either; the package depends on
+# libnice, which only the module links.
+modulo=$(find "$raiz/usr/lib" -name serpientes-internet.so 2>/dev/null | head -1)
+if [ -z "$modulo" ]; then
+    falla "not in the package: the module serpientes-internet.so"
+else
+    "$readelf" -d "$modulo" | grep -Eq 'RPATH|RUNPATH' && falla "the packaged module has a search path"
+fi
+[[ "$(campo Depends)" == *libnice10* ]] || falla "Depends lacks libnice10: '$(campo Depends)'"
 
 # The desktop entry starts the packaged program.
 while IFS= read -r orden; do

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The module of the game across the internet: the link over libnice, in its
+// reliable mode (a stream like TCP's, over UDP) on one stream of one
+// component. libnice runs in GLib's default main context, which Qt's event
+// loop dispatches on Linux: no thread of its own, no polling.
+//
+// The module holds none of the game's code: the link's classes are the
+// program's, which exports them to it.
+
+// GLib's headers first: they name struct members "signals", which Qt's
+// headers make a keyword.
+#include <nice/agent.h>
+
+#include "link/viainternet.h"
+
+#include <QAbstractEventDispatcher>
+#include <QObject>
+
+#include <cstring>
+
+namespace {
+
+constexpr guint componente = 1;
+
+CandidatoIce::Tipo tipoCandidato(NiceCandidateType tipo)
+{
+    switch (tipo) {
+    case NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE:
+    case NICE_CANDIDATE_TYPE_PEER_REFLEXIVE: return CandidatoIce::Tipo::Reflejado;
+    case NICE_CANDIDATE_TYPE_RELAYED: return CandidatoIce::Tipo::Retransmitido;
+    case NICE_CANDIDATE_TYPE_HOST: break;
+    }
+    return CandidatoIce::Tipo::Anfitrion;
+}
+
+NiceCandidateType tipoNice(CandidatoIce::Tipo tipo)
+{
+    switch (tipo) {
+    case CandidatoIce::Tipo::Reflejado: return NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE;
+    case CandidatoIce::Tipo::Retransmitido: return NICE_CANDIDATE_TYPE_RELAYED;
+    case CandidatoIce::Tipo::Anfitrion: break;
+    }
+    return NICE_CANDIDATE_TYPE_HOST;
+}
+
+QString textoDireccion(const NiceAddress &direccion)
+{
+    char texto[NICE_ADDRESS_STRING_LEN] = {};
+    nice_address_to_string(&direccion, texto);
+    return QString::fromLatin1(texto);
+}
+
+class TransporteIce : public TransporteInternet
+{
+public:
+    TransporteIce(FabricaInternet::Papel papel, const AjustesIce &ajustes)
+        : TransporteInternet(papel)
+        , ajustes(ajustes)
+    {
+    }
+    ~TransporteIce() override { parar(); }
+
+protected:
+    void empezarBusqueda(const DescripcionIce &credenciales) override
+    {
+        agente = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
+                                     NiceAgentOption(NICE_AGENT_OPTION_RELIABLE | NICE_AGENT_OPTION_CONSENT_FRESHNESS));
+        g_object_set(agente, "controlling-mode", papel() == FabricaInternet::Papel::Invita, "upnp",
+                     gboolean(ajustes.upnp && !ajustes.soloLocal), "ice-tcp", FALSE, nullptr);
+        if (ajustes.soloLocal) {
+            NiceAddress local;
+            nice_address_init(&local);
+            nice_address_set_from_string(&local, "127.0.0.1");
+            nice_agent_add_local_address(agente, &local);
+        } else if (!ajustes.servidorStun.isEmpty()) {
+            const QString servidor = ajustes.servidorStun;
+            const qsizetype dosPuntos = servidor.lastIndexOf(QLatin1Char(':'));
+            const bool conPuerto
+                = dosPuntos > 0 && !servidor.endsWith(QLatin1Char(']')) && servidor.count(QLatin1Char(':')) == 1;
+            const QString direccion = conPuerto ? servidor.left(dosPuntos) : servidor;
+            const uint puerto = conPuerto ? servidor.mid(dosPuntos + 1).toUInt() : 3478;
+            g_object_set(agente, "stun-server", direccion.toLatin1().constData(), "stun-server-port", puerto, nullptr);
+        }
+        g_signal_connect(agente, "candidate-gathering-done", G_CALLBACK(&TransporteIce::alReunir), this);
+        g_signal_connect(agente, "component-state-changed", G_CALLBACK(&TransporteIce::alCambiarEstado), this);
+        stream = nice_agent_add_stream(agente, 1);
+        nice_agent_set_stream_name(agente, stream, "application");
+        nice_agent_set_local_credentials(agente, stream, credenciales.usuario.constData(),
+                                         credenciales.clave.constData());
+        // Before gathering: libnice reads nothing on a component (no STUN
+        // answer either) until something receives on it.
+        nice_agent_attach_recv(agente, stream, componente, g_main_context_default(), &TransporteIce::alRecibir, this);
+        if (!nice_agent_gather_candidates(agente, stream)) {
+            QMetaObject::invokeMethod(
+                this, [this] { caminoPerdido(QStringLiteral("no se encontró ninguna dirección de este equipo")); },
+                Qt::QueuedConnection);
+        }
+    }
+
+    void conectarCon(const DescripcionIce &otro) override
+    {
+        if (!agente)
+            return;
+        nice_agent_set_remote_credentials(agente, stream, otro.usuario.constData(), otro.clave.constData());
+        GSList *lista = nullptr;
+        for (const CandidatoIce &candidato : otro.candidatos) {
+            NiceCandidate *nuevo = nice_candidate_new(tipoNice(candidato.tipo));
+            nuevo->stream_id = stream;
+            nuevo->component_id = componente;
+            nuevo->transport = NICE_CANDIDATE_TRANSPORT_UDP;
+            nuevo->priority = candidato.prioridad;
+            nice_address_set_from_string(&nuevo->addr, candidato.direccion.toString().toLatin1().constData());
+            nice_address_set_port(&nuevo->addr, candidato.puerto);
+            std::strncpy(nuevo->foundation, candidato.fundamento.constData(), NICE_CANDIDATE_MAX_FOUNDATION - 1);
+            lista = g_slist_append(lista, nuevo);
+        }
+        const int aceptados = nice_agent_set_remote_candidates(agente, stream, componente, lista);
+        g_slist_free_full(lista, reinterpret_cast<GDestroyNotify>(&nice_candidate_free));
+        if (aceptados <= 0)
+            QMetaObject::invokeMethod(
+                this,
+                [this] { caminoPerdido(QStringLiteral("el código del otro equipo no trae ninguna dirección útil")); },
+                Qt::QueuedConnection);
+    }
+
+    qint64 enviar(const QByteArray &bytes) override
+    {
+        if (!agente)
+            return -1;
+        // Reliable mode queues what the stream's window does not take yet.
+        return nice_agent_send(agente, stream, componente, guint(bytes.size()), bytes.constData());
+    }
+
+    void parar() override
+    {
+        if (!agente)
+            return;
+        NiceAgent *viejo = agente;
+        agente = nullptr;
+        g_signal_handlers_disconnect_by_data(viejo, this);
+        nice_agent_attach_recv(viejo, stream, componente, g_main_context_default(), nullptr, nullptr);
+        nice_agent_remove_stream(viejo, stream);
+        g_object_unref(viejo);
+    }
+
+private:
+    static void alReunir(NiceAgent *agente, guint stream, gpointer datos)
+    {
+        QList<CandidatoIce> candidatos;
+        GSList *locales = nice_agent_get_local_candidates(agente, stream, componente);
+        for (GSList *uno = locales; uno; uno = uno->next) {
+            const auto *nice = static_cast<const NiceCandidate *>(uno->data);
+            if (nice->transport != NICE_CANDIDATE_TRANSPORT_UDP)
+                continue;
+            CandidatoIce candidato;
+            candidato.tipo = tipoCandidato(nice->type);
+            candidato.direccion = QHostAddress(textoDireccion(nice->addr));
+            candidato.puerto = quint16(nice_address_get_port(&nice->addr));
+            candidato.prioridad = nice->priority;
+            candidato.fundamento = QByteArray(nice->foundation);
+            candidatos << candidato;
+        }
+        g_slist_free_full(locales, reinterpret_cast<GDestroyNotify>(&nice_candidate_free));
+        // The link reacts in Qt's own turn, never inside libnice's signal,
+        // since it may stop the agent that emits it.
+        auto *yo = static_cast<TransporteIce *>(datos);
+        QMetaObject::invokeMethod(
+            yo, [yo, candidatos] { yo->candidatosEncontrados(candidatos); }, Qt::QueuedConnection);
+    }
+
+    static void alCambiarEstado(NiceAgent *agente, guint stream, guint, guint estado, gpointer datos)
+    {
+        auto *yo = static_cast<TransporteIce *>(datos);
+        if (estado == NICE_COMPONENT_STATE_READY) {
+            NiceCandidate *local = nullptr, *otro = nullptr;
+            QString direccion = QStringLiteral("el otro equipo por Internet");
+            if (nice_agent_get_selected_pair(agente, stream, componente, &local, &otro) && otro)
+                direccion = textoDireccion(otro->addr);
+            QMetaObject::invokeMethod(
+                yo, [yo, direccion] { yo->caminoEncontrado(direccion); }, Qt::QueuedConnection);
+        } else if (estado == NICE_COMPONENT_STATE_FAILED) {
+            QMetaObject::invokeMethod(
+                yo,
+                [yo] {
+                    yo->caminoPerdido(yo->conectado() ? QStringLiteral("el otro equipo dejó de responder")
+                                                      : QStringLiteral("no se encontró ningún camino hasta el otro "
+                                                                       "equipo, ni directo ni por un servidor de "
+                                                                       "retransmisión"));
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    static void alRecibir(NiceAgent *, guint, guint, guint largo, gchar *bytes, gpointer datos)
+    {
+        auto *yo = static_cast<TransporteIce *>(datos);
+        const QByteArray llegados(bytes, qsizetype(largo));
+        QMetaObject::invokeMethod(
+            yo, [yo, llegados] { yo->recibido(llegados); }, Qt::QueuedConnection);
+    }
+
+    AjustesIce ajustes;
+    NiceAgent *agente = nullptr;
+    guint stream = 0;
+};
+
+} // namespace
+
+class ModuloIce
+    : public QObject
+    , public FabricaInternet
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID FabricaInternet_iid)
+    Q_INTERFACES(FabricaInternet)
+
+public:
+    std::optional<QString> problema() const override
+    {
+        // Without GLib's loop under Qt's, nothing would ever run libnice.
+        const QAbstractEventDispatcher *bucle = QAbstractEventDispatcher::instance();
+        if (bucle && bucle->inherits("QEventDispatcherGlib"))
+            return std::nullopt;
+        return QStringLiteral(
+            "el juego por Internet necesita el bucle de eventos de GLib, y este programa corre sin él "
+            "(¿QT_NO_GLIB=1 en el entorno?); quite esa variable y vuelva a abrir el juego");
+    }
+
+    std::unique_ptr<TransporteInternet> crear(Papel papel, const AjustesIce &ajustes) override
+    {
+        return std::make_unique<TransporteIce>(papel, ajustes);
+    }
+};
+
+#include "moduloice.moc"
