@@ -70,10 +70,11 @@ struct Opciones
                                              "or the network), then play.")};
 };
 
-// A wrong command line: says why, as the parser does, and ends with status 2.
+// A wrong command line: says why, in Spanish as the rest of the game (the
+// parser's own texts stay as Qt writes them), and ends with status 2.
 SalidaTemprana opcionesErroneas(const QString &por)
 {
-    return {QStringLiteral("serpientes: %1\nTry serpientes --help.\n").arg(por), 2};
+    return {QStringLiteral("serpientes: %1\nVea serpientes --help.\n").arg(por), 2};
 }
 
 // The version and the licence, in the form that help2man reads for the
@@ -129,7 +130,7 @@ bool pareceNombreDeEquipo(const QString &texto)
 // play over another port, or over none: the error names the option meant.
 QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
 {
-    const QString queSera = QStringLiteral("\"%1\" is no option: did you mean %2?").arg(palabra);
+    const QString queSera = QStringLiteral("«%1» no es una opción: ¿quería decir %2?").arg(palabra);
     if (nombresDeOpciones.contains(palabra))
         return queSera.arg(QStringLiteral("--") + palabra);
     bool esNumero = false;
@@ -144,8 +145,8 @@ QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
     if (destino && (!QHostAddress(destino->equipo).isNull() || pareceNombreDeEquipo(destino->equipo)))
         return queSera.arg(QStringLiteral("--connect ") + palabra);
     return QStringLiteral(
-               "\"%1\" is no option: each choice goes after its option, "
-               "such as --port DEVICE or --connect HOST.")
+               "«%1» no es una opción: cada valor va detrás de su opción, "
+               "como --port DISPOSITIVO o --connect EQUIPO.")
         .arg(palabra);
 }
 
@@ -159,25 +160,25 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
     if (opciones.isSet(definidas.elegir)) {
         if (porPuerto || escucha || conecta || opciones.isSet(definidas.puertoTcp))
             return opcionesErroneas(
-                QStringLiteral("--choose asks for the link in a window: leave out --port, --listen, --connect "
-                               "and --tcp-port, or leave out --choose."));
+                QStringLiteral("--choose pregunta en una ventana cómo se unen los equipos: quite --port, --listen, "
+                               "--connect y --tcp-port, o quite --choose."));
         return EleccionEnDialogo{};
     }
     if (escucha && conecta)
         return opcionesErroneas(
-            QStringLiteral("--listen and --connect exclude each other: one computer listens, "
-                           "the other connects."));
+            QStringLiteral("--listen y --connect se excluyen: un equipo espera al otro, "
+                           "y el otro se conecta con él."));
     if (porPuerto && (escucha || conecta))
-        return opcionesErroneas(QStringLiteral("--port plays over a serial cable, %1 over the network: choose one.")
+        return opcionesErroneas(QStringLiteral("--port juega por un cable serie, y %1 por la red: elija uno.")
                                     .arg(escucha ? QStringLiteral("--listen") : QStringLiteral("--connect")));
     quint16 puertoTcp = puertoTcpPorDefecto;
     if (opciones.isSet(definidas.puertoTcp)) {
         if (!escucha && !conecta)
-            return opcionesErroneas(QStringLiteral("--tcp-port goes with --listen or --connect."));
+            return opcionesErroneas(QStringLiteral("--tcp-port va con --listen o con --connect."));
         bool esNumero = false;
         const uint numero = opciones.value(definidas.puertoTcp).toUInt(&esNumero);
         if (!esNumero || numero < 1 || numero > 65535)
-            return opcionesErroneas(QStringLiteral("--tcp-port needs a port number from 1 to 65535, not \"%1\".")
+            return opcionesErroneas(QStringLiteral("--tcp-port necesita un número de puerto de 1 a 65535, no «%1».")
                                         .arg(opciones.value(definidas.puertoTcp)));
         puertoTcp = quint16(numero);
     }
@@ -190,7 +191,7 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
         const std::optional<Destino> destino = leerDestino(opciones.value(definidas.conectar), puertoTcp);
         if (!destino)
             return opcionesErroneas(
-                QStringLiteral("--connect needs a computer: HOST, HOST:PORT or [IPv6]:PORT, not \"%1\".")
+                QStringLiteral("--connect necesita un equipo: EQUIPO, EQUIPO:PUERTO o [IPv6]:PUERTO, no «%1».")
                     .arg(opciones.value(definidas.conectar)));
         eleccion.via = EleccionEnlace::Via::Conexion;
         eleccion.destino = *destino;
@@ -248,8 +249,8 @@ bool hayPantalla(int argc, char *argv[])
 
 SalidaTemprana faltaPantalla()
 {
-    return {QStringLiteral("serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
-                           "Run it from a desktop session, over ssh -X, or under xvfb-run.\n"),
+    return {QStringLiteral("serpientes: no hay pantalla gráfica (DISPLAY y WAYLAND_DISPLAY están vacías).\n"
+                           "Ábralo en una sesión de escritorio, por ssh -X, o con xvfb-run.\n"),
             1};
 }
 

@@ -548,16 +548,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "exclude each other";
-        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "choose one";
-        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "choose one";
-        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port goes with";
-        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "from 1 to 65535";
-        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect needs a computer";
+        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "se excluyen";
+        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "elija uno";
+        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "elija uno";
+        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port va con";
+        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "de 1 a 65535";
+        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect necesita un equipo";
         QTest::newRow("an unknown option") << QStringList{"--lisen"} << "Unknown option";
-        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "did you mean --port /dev/ttyUSB0?";
+        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "¿quería decir --port /dev/ttyUSB0?";
         QTest::newRow("an address without --connect")
-            << QStringList{"127.0.0.1"} << "did you mean --connect 127.0.0.1?";
+            << QStringList{"127.0.0.1"} << "¿quería decir --connect 127.0.0.1?";
     }
 
     void opcionesQueNoVanJuntas()
