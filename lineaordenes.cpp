@@ -14,9 +14,9 @@ namespace {
 
 const char *const descripcion
     = "Serpientes y Escaleras: snakes and ladders for two players at two computers\n"
-      "joined by a serial cable. Each computer runs this program; the two send each\n"
-      "other nothing but die rolls, so both windows show the same game. Token 1 is\n"
-      "the local player, token 2 the other one.\n"
+      "joined by a serial cable or a network. Each computer runs this program; the\n"
+      "two send each other nothing but die rolls, so both windows show the same\n"
+      "game. Token 1 is the local player, token 2 the other one.\n"
       "\n"
       "A game: both players press \"Turno\"; the higher roll starts, a tie rolls\n"
       "again. Then take turns with \"Tirar Dado\" (Alt+T). Every game starts on\n"
