@@ -8,10 +8,12 @@
 #include <QApplication>
 
 int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
-          const std::function<void(frmSerpientes &)> &alAbrir, QString *razon)
+          const std::function<void(frmSerpientes &)> &alAbrir, std::optional<QString> *vuelta)
 {
     frmSerpientes ventana(opciones);
     cerrar = [&ventana] { ventana.cerrarSinPreguntar(); };
+    // A window that fails as it loads ends before the event loop runs, and
+    // asks no loop to end: it is never shown.
     ventana.cargar();
     if (!ventana.terminado()) {
         if (alAbrir)
@@ -20,8 +22,11 @@ int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
         (void)QApplication::exec();
     }
     cerrar = nullptr;
-    if (razon)
-        *razon = ventana.razonParaElegir();
+    if (vuelta) {
+        vuelta->reset();
+        if (ventana.vueltaAlInicio().vuelve())
+            *vuelta = ventana.vueltaAlInicio().razon();
+    }
     return ventana.codigoSalida();
 }
 
@@ -42,9 +47,10 @@ int elegirYJugar(std::function<void()> &cerrar, const PasosInicio &pasos)
         }
         OpcionesVentana opciones = opcionesVentana(elegido);
         opciones.volverAlElegir = true;
-        razon.clear();
-        const int codigo = jugar(opciones, cerrar, pasos.alAbrir, &razon);
-        if (razon.isEmpty())
+        std::optional<QString> vuelta;
+        const int codigo = jugar(opciones, cerrar, pasos.alAbrir, &vuelta);
+        if (!vuelta)
             return codigo;
+        razon = *vuelta;
     }
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class DialogoInicio;
 
@@ -14,9 +15,10 @@ class DialogoInicio;
 // event loop until the program ends; the exit status. While it runs,
 // `cerrar` closes the window without asking (a signal to end). `alAbrir`
 // sees the window loaded, before it shows. A window that ended to go back
-// to the start dialog leaves why in `razon`.
+// to the start dialog leaves in `vuelta` why (empty when the player chose
+// to change the link).
 int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
-          const std::function<void(frmSerpientes &)> &alAbrir = {}, QString *razon = nullptr);
+          const std::function<void(frmSerpientes &)> &alAbrir = {}, std::optional<QString> *vuelta = nullptr);
 
 // How the start goes with the dialog: how the dialog waits for the player
 // (QDialog::exec by default, which gives QDialog::Accepted for "Jugar"),
@@ -31,6 +33,7 @@ struct PasosInicio
 // The start dialog, then the game window with the link chosen there,
 // exactly as the command line would start it. When that link cannot open,
 // or fails later, the dialog comes back with the reason and the choice
-// kept. "Salir" ends with status 0; otherwise the window's exit status.
-// `cerrar` closes whichever shows, without asking.
+// kept; so it does, with no reason, when the player chooses "Cambiar
+// conexión…" in the window. "Salir" ends with status 0; otherwise the
+// window's exit status. `cerrar` closes whichever shows, without asking.
 int elegirYJugar(std::function<void()> &cerrar, const PasosInicio &pasos = {});

@@ -17,9 +17,9 @@ namespace {
 
 const char *const descripcion
     = "Serpientes y Escaleras: snakes and ladders for two players at two computers\n"
-      "joined by a serial cable. Each computer runs this program; the two send each\n"
-      "other nothing but die rolls, so both windows show the same game. Token 1 is\n"
-      "the local player, token 2 the other one.\n"
+      "joined by a serial cable or a network. Each computer runs this program; the\n"
+      "two send each other nothing but die rolls, so both windows show the same\n"
+      "game. Token 1 is the local player, token 2 the other one.\n"
       "\n"
       "A game: both players press \"Turno\"; the higher roll starts, a tie rolls\n"
       "again. Then take turns with \"Tirar Dado\" (Alt+T). Every game starts on\n"
@@ -104,10 +104,11 @@ struct Opciones
                                              "or the network), then play.")};
 };
 
-// A wrong command line: says why, as the parser does, and ends with status 2.
+// A wrong command line: says why, in Spanish as the rest of the game (the
+// parser's own texts stay as Qt writes them), and ends with status 2.
 SalidaTemprana opcionesErroneas(const QString &por)
 {
-    return {QStringLiteral("serpientes: %1\nTry serpientes --help.\n").arg(por), 2};
+    return {QStringLiteral("serpientes: %1\nVea serpientes --help.\n").arg(por), 2};
 }
 
 // The version and the licence, in the form that help2man reads for the
@@ -163,7 +164,7 @@ bool pareceNombreDeEquipo(const QString &texto)
 // play over another port, or over none: the error names the option meant.
 QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
 {
-    const QString queSera = QStringLiteral("\"%1\" is no option: did you mean %2?").arg(palabra);
+    const QString queSera = QStringLiteral("«%1» no es una opción: ¿quería decir %2?").arg(palabra);
     if (nombresDeOpciones.contains(palabra))
         return queSera.arg(QStringLiteral("--") + palabra);
     bool esNumero = false;
@@ -178,8 +179,8 @@ QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
     if (destino && (!QHostAddress(destino->equipo).isNull() || pareceNombreDeEquipo(destino->equipo)))
         return queSera.arg(QStringLiteral("--connect ") + palabra);
     return QStringLiteral(
-               "\"%1\" is no option: each choice goes after its option, "
-               "such as --port DEVICE or --connect HOST.")
+               "«%1» no es una opción: cada valor va detrás de su opción, "
+               "como --port DISPOSITIVO o --connect EQUIPO.")
         .arg(palabra);
 }
 
@@ -189,13 +190,13 @@ LineaOrdenes elegirInternet(const QCommandLineParser &opciones, const Opciones &
     const bool invita = opciones.isSet(definidas.invitar);
     if (invita && opciones.isSet(definidas.unirse))
         return opcionesErroneas(
-            QStringLiteral("--invite and --join exclude each other: one player invites, "
-                           "the other joins."));
+            QStringLiteral("--invite y --join se excluyen: un jugador invita, "
+                           "y el otro se une."));
     for (const QCommandLineOption *otra :
          {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp})
         if (opciones.isSet(*otra))
             return opcionesErroneas(
-                QStringLiteral("%1 plays across the internet, --%2 another way: choose one.")
+                QStringLiteral("%1 juega por Internet, y --%2 de otro modo: elija uno.")
                     .arg(invita ? QStringLiteral("--invite") : QStringLiteral("--join"), otra->names().constFirst()));
     EleccionEnlace eleccion;
     eleccion.via = invita ? EleccionEnlace::Via::Invitar : EleccionEnlace::Via::Unirse;
@@ -206,7 +207,8 @@ LineaOrdenes elegirInternet(const QCommandLineParser &opciones, const Opciones &
         const std::optional<Destino> destino = leerDestino(servidor, 3478);
         if (!destino || QHostAddress(destino->equipo).isNull())
             return opcionesErroneas(
-                QStringLiteral("--stun needs a numeric address, ADDRESS or ADDRESS:PORT, not \"%1\".").arg(servidor));
+                QStringLiteral("--stun necesita una dirección numérica, DIRECCIÓN o DIRECCIÓN:PUERTO, no «%1».")
+                    .arg(servidor));
         eleccion.internet.servidorStun = QStringLiteral("%1:%2").arg(destino->equipo).arg(destino->puerto);
     }
     return eleccion;
@@ -225,29 +227,29 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
     if (opciones.isSet(definidas.elegir)) {
         if (porPuerto || escucha || conecta || invita || seUne || ajustesIce || opciones.isSet(definidas.puertoTcp))
             return opcionesErroneas(
-                QStringLiteral("--choose asks for the link in a window: leave out the other options, "
-                               "or leave out --choose."));
+                QStringLiteral("--choose pregunta en una ventana cómo se unen los equipos: quite las demás "
+                               "opciones, o quite --choose."));
         return EleccionEnDialogo{};
     }
     if (invita || seUne)
         return elegirInternet(opciones, definidas);
     if (ajustesIce)
-        return opcionesErroneas(QStringLiteral("--stun goes with --invite or --join."));
+        return opcionesErroneas(QStringLiteral("--stun va con --invite o con --join."));
     if (escucha && conecta)
         return opcionesErroneas(
-            QStringLiteral("--listen and --connect exclude each other: one computer listens, "
-                           "the other connects."));
+            QStringLiteral("--listen y --connect se excluyen: un equipo espera al otro, "
+                           "y el otro se conecta con él."));
     if (porPuerto && (escucha || conecta))
-        return opcionesErroneas(QStringLiteral("--port plays over a serial cable, %1 over the network: choose one.")
+        return opcionesErroneas(QStringLiteral("--port juega por un cable serie, y %1 por la red: elija uno.")
                                     .arg(escucha ? QStringLiteral("--listen") : QStringLiteral("--connect")));
     quint16 puertoTcp = puertoTcpPorDefecto;
     if (opciones.isSet(definidas.puertoTcp)) {
         if (!escucha && !conecta)
-            return opcionesErroneas(QStringLiteral("--tcp-port goes with --listen or --connect."));
+            return opcionesErroneas(QStringLiteral("--tcp-port va con --listen o con --connect."));
         bool esNumero = false;
         const uint numero = opciones.value(definidas.puertoTcp).toUInt(&esNumero);
         if (!esNumero || numero < 1 || numero > 65535)
-            return opcionesErroneas(QStringLiteral("--tcp-port needs a port number from 1 to 65535, not \"%1\".")
+            return opcionesErroneas(QStringLiteral("--tcp-port necesita un número de puerto de 1 a 65535, no «%1».")
                                         .arg(opciones.value(definidas.puertoTcp)));
         puertoTcp = quint16(numero);
     }
@@ -260,7 +262,7 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
         const std::optional<Destino> destino = leerDestino(opciones.value(definidas.conectar), puertoTcp);
         if (!destino)
             return opcionesErroneas(
-                QStringLiteral("--connect needs a computer: HOST, HOST:PORT or [IPv6]:PORT, not \"%1\".")
+                QStringLiteral("--connect necesita un equipo: EQUIPO, EQUIPO:PUERTO o [IPv6]:PUERTO, no «%1».")
                     .arg(opciones.value(definidas.conectar)));
         eleccion.via = EleccionEnlace::Via::Conexion;
         eleccion.destino = *destino;
@@ -344,8 +346,8 @@ bool hayPantalla(int argc, char *argv[])
 
 SalidaTemprana faltaPantalla()
 {
-    return {QStringLiteral("serpientes: no graphical display (DISPLAY and WAYLAND_DISPLAY are empty).\n"
-                           "Run it from a desktop session, over ssh -X, or under xvfb-run.\n"),
+    return {QStringLiteral("serpientes: no hay pantalla gráfica (DISPLAY y WAYLAND_DISPLAY están vacías).\n"
+                           "Ábralo en una sesión de escritorio, por ssh -X, o con xvfb-run.\n"),
             1};
 }
 

@@ -197,6 +197,12 @@ bool TransporteTcp::escribir(const QByteArray &bytes)
     return true;
 }
 
+QString TransporteTcp::otroExtremo(const QString &) const
+{
+    const QString otro = otroEquipo();
+    return otro.isEmpty() ? QStringLiteral("la red") : QStringLiteral("la red, a %1").arg(otro);
+}
+
 QString TransporteTcp::otroEquipo() const
 {
     if (papel == Papel::Escucha)

@@ -80,6 +80,8 @@ public:
     bool abierto() const override { return estaAbierto; }
     QIODevice *canal() const override;
     bool escribir(const QByteArray &bytes) override;
+    QString otroExtremo(const QString &dispositivo) const override;
+    bool hayOtroEquipo() const override { return conectado(); }
 
     // The other computer is there.
     bool conectado() const { return socket && enPartida; }

@@ -372,9 +372,10 @@ void EnlaceSerie::setOutput(const QString &texto)
     const QByteArray bytes = texto.toLatin1();
     if (!via->escribir(bytes)) {
         const QIODevice *dispositivo = via->canal();
-        throw ErrorEjecucion(QStringLiteral("No se pudo enviar por %1: %2")
-                                 .arg(this->dispositivo(), dispositivo ? dispositivo->errorString() : QString())
-                                 .toStdString());
+        throw ErrorEjecucion(
+            QStringLiteral("No se pudo enviar por %1: %2")
+                .arg(via->otroExtremo(this->dispositivo()), dispositivo ? dispositivo->errorString() : QString())
+                .toStdString());
     }
 }
 

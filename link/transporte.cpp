@@ -15,6 +15,11 @@ std::optional<QString> Transporte::ajustarLinea(const LineaPedida &)
     return std::nullopt;
 }
 
+QString Transporte::otroExtremo(const QString &dispositivo) const
+{
+    return dispositivo;
+}
+
 void Transporte::seguir(QIODevice *dispositivo)
 {
     connect(dispositivo, &QIODevice::readyRead, this, &Transporte::llegaron);

@@ -74,6 +74,13 @@ public:
     // words; nothing when it took them all. A way without a line (a network
     // connection, memory) has nothing to set.
     virtual std::optional<QString> ajustarLinea(const LineaPedida &linea);
+    // The other end as the link's messages name it, after "por": the serial
+    // device `dispositivo` that the link was told, or what the transport
+    // reaches instead (the other computer, over a network).
+    virtual QString otroExtremo(const QString &dispositivo) const;
+    // Someone is known to be at the other end. A cable cannot tell, so it
+    // counts as there; a network connection is there once it is made.
+    virtual bool hayOtroEquipo() const { return true; }
 
 signals:
     void llegaron();                           // bytes arrived

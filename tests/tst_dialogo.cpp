@@ -14,20 +14,26 @@
 #include "apoyo/pseudoterminal.h"
 #include "inicio.h"
 #include "lineaordenes.h"
+#include "ui/confirmacion.h"
 #include "ui/dialogoinicio.h"
+#include "ui/mensajes.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +113,146 @@ QString leer(QObject *control, QAccessible::Text que)
 {
     QAccessibleInterface *interfaz = QAccessible::queryAccessibleInterface(control);
     return interfaz ? interfaz->text(que) : QString();
+}
+
+// Replaces the text of `campo` with `texto`, typed as a player types it.
+void escribirEn(QWidget *campo, const QString &texto)
+{
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Backspace);
+    QTest::keyClicks(campo, texto);
+}
+
+// The player at the start from the desktop, on the very path the program
+// takes: the dialog's own exec(), the game window's own event loop and its
+// own end. A timer looks at what shows every few milliseconds: the modal
+// start dialog, each recorded with its reason and choice and then handed
+// to `enDialogo`, or a game window, handed to `enVentana` on every look
+// until it answers that it is done with it. While a step runs (a box it
+// opened waits for its answer) the timer does not act again. Should the
+// start not end within 30 s, `cerrar` closes whatever shows and `agotado`
+// says so.
+class JugadorReal : public QObject
+{
+public:
+    struct DialogoVisto
+    {
+        QString fallo;
+        EleccionInicio eleccion;
+    };
+
+    explicit JugadorReal(std::function<void()> &cerrar)
+        : cerrar(cerrar)
+    {
+        connect(&mirada, &QTimer::timeout, this, &JugadorReal::mirar);
+        mirada.start(20);
+        limite.setSingleShot(true);
+        connect(&limite, &QTimer::timeout, this, [this] {
+            agotado = true;
+            if (this->cerrar)
+                this->cerrar();
+        });
+        limite.start(30000);
+    }
+
+    std::function<void(DialogoInicio &, int vez)> enDialogo;
+    std::function<bool(frmSerpientes &, int vez)> enVentana;
+    QList<DialogoVisto> dialogos;
+    int ventanas = 0;
+    bool agotado = false;
+
+private:
+    void mirar()
+    {
+        if (actuando)
+            return;
+        actuando = true;
+        auto *dialogo = qobject_cast<DialogoInicio *>(QApplication::activeModalWidget());
+        if (dialogo && dialogo->isVisible()) {
+            if (!dialogo->property("visto").toBool()) {
+                dialogo->setProperty("visto", true);
+                dialogos << DialogoVisto{dialogo->fallo(), dialogo->eleccion()};
+                if (enDialogo)
+                    enDialogo(*dialogo, int(dialogos.size()) - 1);
+            }
+        } else {
+            for (QWidget *ventana : QApplication::topLevelWidgets()) {
+                auto *juego = qobject_cast<frmSerpientes *>(ventana);
+                if (!juego || !juego->isVisible() || juego->property("hecho").toBool())
+                    continue;
+                if (!juego->property("vista").toBool()) {
+                    juego->setProperty("vista", true);
+                    ++ventanas;
+                }
+                if (!enVentana || enVentana(*juego, ventanas - 1))
+                    juego->setProperty("hecho", true);
+            }
+        }
+        actuando = false;
+    }
+
+    std::function<void()> &cerrar;
+    QTimer mirada;
+    QTimer limite;
+    bool actuando = false;
+};
+
+// The wrapped texts of the dialog, and the fields around them.
+QList<QLabel *> textosDe(const DialogoInicio &d)
+{
+    return {d.notaPuerto, d.direcciones, d.textoFallo};
+}
+
+QList<QWidget *> camposDe(const DialogoInicio &d)
+{
+    return {d.opcionSerie, d.opcionEsperar,  d.opcionConectar, d.listaPuertos,
+            d.campoEquipo, d.campoPuertoTcp, d.botonJugar,     d.botonSalir};
+}
+
+// What is wrong with the dialog's layout as it stands, or nothing: every
+// field as high as it asks to be, every text as high as its lines need at
+// its width, all of them inside the dialog, which fits a 1024 x 600 screen.
+QString fallosDeColocacion(const DialogoInicio &d)
+{
+    QStringList mal;
+    const auto fuera = [&d](QWidget *control) {
+        return !d.rect().contains(QRect(control->mapTo(&d, QPoint(0, 0)), control->size()));
+    };
+    for (QWidget *campo : camposDe(d)) {
+        if (campo->height() < campo->sizeHint().height())
+            mal << QStringLiteral("%1 is %2 px high, not %3")
+                       .arg(campo->accessibleName())
+                       .arg(campo->height())
+                       .arg(campo->sizeHint().height());
+        if (fuera(campo))
+            mal << campo->accessibleName() + QStringLiteral(" lies outside the dialog");
+    }
+    for (QLabel *texto : textosDe(d)) {
+        if (!texto->isVisibleTo(&d))
+            continue;
+        if (texto->height() < texto->heightForWidth(texto->width()))
+            mal << QStringLiteral("%1 is %2 px high, its lines need %3")
+                       .arg(texto->accessibleName())
+                       .arg(texto->height())
+                       .arg(texto->heightForWidth(texto->width()));
+        if (fuera(texto))
+            mal << texto->accessibleName() + QStringLiteral(" lies outside the dialog");
+    }
+    if (d.frameGeometry().width() > 1024 || d.frameGeometry().height() > 600)
+        mal << QStringLiteral("the dialog is %1 x %2 with its frame")
+                   .arg(d.frameGeometry().width())
+                   .arg(d.frameGeometry().height());
+    return mal.join(QStringLiteral("; "));
+}
+
+// The same, once the dialog has laid itself out again after a change (a
+// window takes its new size a moment later): what is still wrong after
+// two seconds.
+QString malColocados(DialogoInicio &d)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    (void)QTest::qWaitFor([&d] { return fallosDeColocacion(d).isEmpty(); }, 2000);
+    return fallosDeColocacion(d);
 }
 
 } // namespace
@@ -263,6 +409,185 @@ private slots:
         // Remembered as played.
         QCOMPARE(EleccionInicio::recordada(ajustes()).puertoTcp, libre);
         QCOMPARE(EleccionInicio::recordada(ajustes()).tipo, EleccionInicio::Tipo::Esperar);
+    }
+
+    // The start from the desktop as a player meets it, with nothing of the
+    // program replaced: a device that does not exist, then a TCP port that
+    // another program holds. Each failure brings the dialog back, shown,
+    // with that failure's reason and the choice kept; "Salir" then ends
+    // with status 0.
+    void fallosQueVuelvenAlDialogo()
+    {
+        QTcpServer otroPrograma;
+        QVERIFY(otroPrograma.listen(QHostAddress::LocalHost, 0));
+        const quint16 ocupado = otroPrograma.serverPort();
+        const QString noExiste = QStringLiteral("/dev/ttyNOPE7");
+        QVERIFY(!QFile::exists(noExiste));
+
+        std::function<void()> cerrar;
+        RespondedorCajas cajas; // any box is closed, and counted: none is expected
+        JugadorReal jugador(cerrar);
+        jugador.enDialogo = [&](DialogoInicio &d, int vez) {
+            if (vez == 0) {
+                d.opcionSerie->click();
+                escribirEn(d.listaPuertos->lineEdit(), noExiste);
+                QTest::mouseClick(d.botonJugar, Qt::LeftButton);
+            } else if (vez == 1) {
+                d.opcionEsperar->click();
+                escribirEn(d.campoPuertoTcp, QString::number(ocupado));
+                QTest::mouseClick(d.botonJugar, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(d.botonSalir, Qt::LeftButton);
+            }
+        };
+        QCOMPARE(elegirYJugar(cerrar), 0);
+        QVERIFY2(!jugador.agotado, "the start did not end");
+        QCOMPARE(jugador.dialogos.size(), 3);
+        QCOMPARE(jugador.dialogos[0].fallo, QString());
+
+        const JugadorReal::DialogoVisto &trasElPuerto = jugador.dialogos[1];
+        QVERIFY2(trasElPuerto.fallo.startsWith(QStringLiteral("No se pudo abrir el puerto serie %1: el dispositivo no "
+                                                              "existe")
+                                                   .arg(noExiste)),
+                 qPrintable(trasElPuerto.fallo));
+        QCOMPARE(trasElPuerto.eleccion.tipo, EleccionInicio::Tipo::Serie);
+        QCOMPARE(trasElPuerto.eleccion.dispositivo, noExiste);
+
+        const JugadorReal::DialogoVisto &trasLaRed = jugador.dialogos[2];
+        QVERIFY2(trasLaRed.fallo.startsWith(
+                     QStringLiteral("No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando")
+                         .arg(ocupado)),
+                 qPrintable(trasLaRed.fallo));
+        QCOMPARE(trasLaRed.eleccion.tipo, EleccionInicio::Tipo::Esperar);
+        QCOMPARE(trasLaRed.eleccion.puertoTcp, ocupado);
+        QCOMPARE(jugador.ventanas, 0); // neither window ever showed
+        QVERIFY(cajas.vistas.isEmpty());
+    }
+
+    // Connecting where nothing listens leaves a window that tries again
+    // every second. Juego → "Cambiar conexión…" (after "Nuevo") leads back
+    // to the dialog, with the choice kept and no question, although "Turno"
+    // was pressed: no other computer was ever there. Once the other
+    // computer listens, the same choice plays, and now that a game is under
+    // way, leaving asks first.
+    void cambiarConexionYJugar()
+    {
+        const quint16 puerto = puertoLibre();
+        std::function<void()> cerrar;
+        // Changing the link mid-game: kept. Leaving: yes.
+        RespondedorCajas cajas({QMessageBox::Cancel, QMessageBox::Ok});
+        std::unique_ptr<Lado> otro;
+        QStringList menu;
+        QString reintentando, turnoPropio, turnoDelOtro;
+        int paso = 0;
+
+        JugadorReal jugador(cerrar);
+        jugador.enDialogo = [&](DialogoInicio &d, int vez) {
+            if (vez == 0) {
+                d.opcionConectar->click();
+                escribirEn(d.campoEquipo, QStringLiteral("127.0.0.1"));
+                escribirEn(d.campoPuertoTcp, QString::number(puerto));
+            } else if (vez == 1) {
+                // The other computer listens now, on loopback.
+                OpcionesVentana opciones;
+                opciones.transporte = [puerto] { return TransporteTcp::escuchar(puerto, QHostAddress::LocalHost); };
+                otro = std::make_unique<Lado>(opciones, 2);
+                otro->tiradas = {2};
+            } else {
+                QTest::mouseClick(d.botonSalir, Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(d.botonJugar, Qt::LeftButton);
+        };
+        jugador.enVentana = [&](frmSerpientes &ventana, int vez) {
+            const QString estado = ventana.StatusBar1->currentMessage();
+            if (vez == 0) {
+                if (!estado.contains(QStringLiteral("no responde")))
+                    return false;
+                reintentando = estado;
+                for (QAction *accion : ventana.mnuJuego->actions())
+                    menu << accion->text();
+                ventana.cmdturno->click(); // held until the other computer comes
+                ventana.mnuJuego_CambiarConexion->trigger();
+                return true;
+            }
+            switch (paso) {
+            case 0:
+                if (!estado.startsWith(QStringLiteral("Conectado con")))
+                    return false;
+                (*otro)->cmdturno->click();
+                ventana.cmdturno->click();
+                ++paso;
+                return false;
+            case 1:
+                if (ventana.Label2->text().isEmpty() || (*otro)->Label2->text().isEmpty())
+                    return false;
+                turnoPropio = ventana.Label2->text();
+                turnoDelOtro = (*otro)->Label2->text();
+                ventana.mnuJuego_CambiarConexion->trigger(); // asked, and kept
+                ventana.mnuJuego_Salir->trigger();           // asked, and left
+                return true;
+            }
+            return true;
+        };
+        QCOMPARE(elegirYJugar(cerrar), 0);
+        QVERIFY2(!jugador.agotado, "the start did not end");
+        QCOMPARE(menu, (QStringList{"&Nuevo", "&Cambiar conexión…", "&Salir"}));
+        QVERIFY2(reintentando.contains(QStringLiteral("127.0.0.1:%1").arg(puerto)), qPrintable(reintentando));
+        QCOMPARE(jugador.dialogos.size(), 2);
+        const JugadorReal::DialogoVisto &deVuelta = jugador.dialogos[1];
+        QCOMPARE(deVuelta.fallo, QString());
+        QCOMPARE(deVuelta.eleccion.tipo, EleccionInicio::Tipo::Conectar);
+        QCOMPARE(deVuelta.eleccion.equipo, QStringLiteral("127.0.0.1"));
+        QCOMPARE(deVuelta.eleccion.puertoTcp, puerto);
+        QCOMPARE(jugador.ventanas, 2);
+        QVERIFY2(!turnoPropio.isEmpty() && !turnoDelOtro.isEmpty(), "the turn order was not played");
+        QVERIFY(cajas.vistas.size() >= 2);
+        QCOMPARE(cajas.vistas[0].texto, preguntaCambio());
+        QCOMPARE(cajas.vistas[1].texto, preguntaSalir());
+        QCOMPARE(cajas.sinRespuesta, 0);
+    }
+
+    // Only a window opened from the dialog has a way back to it.
+    void cambiarConexionSoloDesdeElDialogo()
+    {
+        Pseudoterminal pty;
+        for (const bool desdeElDialogo : {false, true}) {
+            OpcionesVentana opciones = Lado::enDispositivo(pty.dispositivo());
+            opciones.volverAlElegir = desdeElDialogo;
+            frmSerpientes ventana(opciones);
+            QStringList menu;
+            for (QAction *accion : ventana.mnuJuego->actions())
+                menu << accion->text();
+            QCOMPARE(menu,
+                     desdeElDialogo ? QStringList({"&Nuevo", "&Cambiar conexión…", "&Salir"})
+                                    : QStringList({"&Nuevo", "&Salir"}));
+            QCOMPARE(ventana.mnuJuego_CambiarConexion != nullptr, desdeElDialogo);
+        }
+    }
+
+    // The status bar of a window that waits speaks to a player of the
+    // dialog as the dialog does, and to one of the terminal in commands.
+    void barraDeEstadoComoElDialogo()
+    {
+        SucesoEnlace esperando;
+        esperando.tipo = SucesoEnlace::Tipo::Esperando;
+        esperando.puerto = 5555;
+        esperando.direcciones = {QStringLiteral("192.0.2.2"), QStringLiteral("198.51.100.7")};
+        const QString desdeElDialogo = textoSuceso(esperando, LectorDeSucesos::Dialogo);
+        QCOMPARE(desdeElDialogo,
+                 QStringLiteral("Esperando en el puerto 5555; en el otro equipo, elija conectar y escriba 192.0.2.2 "
+                                "(o 198.51.100.7)"));
+        QVERIFY(textoSuceso(esperando).contains(QStringLiteral("serpientes --connect 192.0.2.2")));
+
+        // The window itself, opened from the dialog, waiting on loopback.
+        OpcionesVentana opciones;
+        opciones.volverAlElegir = true;
+        opciones.transporte = [] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); };
+        Lado lado(opciones);
+        const QString estado = lado->StatusBar1->currentMessage();
+        QVERIFY2(estado.contains(QStringLiteral("elija conectar y escriba")), qPrintable(estado));
+        QVERIFY2(!estado.contains(QStringLiteral("serpientes")), qPrintable(estado));
     }
 
     // Only the chosen way's fields take input: the others are skipped by Tab.
@@ -644,10 +969,15 @@ private slots:
         QVERIFY(dialogo.foco() == d.listaPuertos || dialogo.foco() == d.listaPuertos->lineEdit());
     }
 
-    // The dialog fits a 1024 x 600 screen, with a long failure shown and a
-    // port whose description is long.
+    // The dialog on a 1024 x 600 screen (integration_dialogo_pantalla_pequena
+    // gives the offscreen platform one), with a port whose description is
+    // long and which this user may not open: a long reason set before the
+    // dialog shows, then one that "Jugar" sets while it is on screen. The
+    // dialog grows with it; no field shrinks and no text is cut.
     void cabeEnPantallaPequena()
     {
+        if (qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile")))
+            QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1024, 600));
         Sistema sistema;
         sistema.puertos.append(puerto(QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_"
                                                      "Controller_D-if00-port0"),
@@ -658,11 +988,153 @@ private slots:
         d.listaPuertos->setCurrentIndex(d.modeloPuertos().fila(sistema.puertos.last().dispositivo));
         d.mostrarFallo(QStringLiteral("No se pudo abrir el puerto serie: %1. ").repeated(6).arg("Permission denied"));
         d.show();
-        const QSize tamano = d.sizeHint().expandedTo(d.minimumSizeHint());
-        QVERIFY2(tamano.width() <= 1024 && tamano.height() <= 600,
-                 qPrintable(QStringLiteral("%1 x %2").arg(tamano.width()).arg(tamano.height())));
-        QVERIFY2(d.frameGeometry().width() <= 1024 && d.frameGeometry().height() <= 600,
-                 qPrintable(QStringLiteral("%1 x %2").arg(d.frameGeometry().width()).arg(d.frameGeometry().height())));
+        QVERIFY(QTest::qWaitForWindowExposed(&d, 2000));
+        QString mal = malColocados(d);
+        QVERIFY2(mal.isEmpty(), qPrintable(QStringLiteral("set before it showed: ") + mal));
+
+        // A computer that is no computer, and long: "Jugar" tells why.
+        d.opcionConectar->click();
+        escribirEn(d.campoEquipo,
+                   QStringLiteral("127.0.0.1:1:2 ")
+                       + QStringLiteral("y otro nombre que no es de ninguna parte ").repeated(4));
+        QTest::mouseClick(d.botonJugar, Qt::LeftButton);
+        QVERIFY(d.isVisible());
+        QVERIFY2(d.fallo().contains(QStringLiteral("no es un equipo")), qPrintable(d.fallo()));
+        mal = malColocados(d);
+        QVERIFY2(mal.isEmpty(), qPrintable(QStringLiteral("set by Jugar: ") + mal));
+    }
+
+    // A reason is about the choice that failed: it goes once the player
+    // changes the kind of link or edits the field it is about, and stays
+    // while anything else changes (another field, an adapter plugged in).
+    void fallaQueSeOlvida_data()
+    {
+        QTest::addColumn<int>("tipo");       // the choice that failed
+        QTest::addColumn<QString>("cambio"); // what the player does then
+        QTest::addColumn<bool>("seOlvida");
+
+        const int serie = int(EleccionInicio::Tipo::Serie);
+        const int esperar = int(EleccionInicio::Tipo::Esperar);
+        const int conectar = int(EleccionInicio::Tipo::Conectar);
+        QTest::newRow("connect, then the serial cable chosen") << conectar << "serie" << true;
+        QTest::newRow("connect, the computer edited") << conectar << "equipo" << true;
+        QTest::newRow("connect, the TCP port edited") << conectar << "puertoTcp" << true;
+        QTest::newRow("connect, an adapter plugged in") << conectar << "enchufar" << false;
+        QTest::newRow("wait, the TCP port edited") << esperar << "puertoTcp" << true;
+        QTest::newRow("wait, then connect chosen") << esperar << "conectar" << true;
+        QTest::newRow("serial, the device edited") << serie << "dispositivo" << true;
+        QTest::newRow("serial, another port picked") << serie << "otroPuerto" << true;
+        QTest::newRow("serial, an adapter plugged in") << serie << "enchufar" << false;
+        QTest::newRow("serial, nothing plugged in since") << serie << "mirar" << false;
+    }
+
+    void fallaQueSeOlvida()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, cambio);
+        QFETCH(bool, seOlvida);
+        Sistema sistema;
+        Dialogo dialogo(sistema);
+        DialogoInicio &d = dialogo.d;
+        EleccionInicio eleccion;
+        eleccion.tipo = EleccionInicio::Tipo(tipo);
+        eleccion.dispositivo = QStringLiteral("/dev/ttyUSB0");
+        eleccion.equipo = QStringLiteral("salon");
+        d.elegir(eleccion);
+        const QString razon = QStringLiteral("No se encontró el equipo salon.");
+        d.mostrarFallo(razon);
+
+        if (cambio == QLatin1String("serie"))
+            d.opcionSerie->click();
+        else if (cambio == QLatin1String("conectar"))
+            d.opcionConectar->click();
+        else if (cambio == QLatin1String("equipo"))
+            escribirEn(d.campoEquipo, QStringLiteral("salon.local"));
+        else if (cambio == QLatin1String("puertoTcp"))
+            escribirEn(d.campoPuertoTcp, QStringLiteral("6000"));
+        else if (cambio == QLatin1String("dispositivo"))
+            escribirEn(d.listaPuertos->lineEdit(), QStringLiteral("/dev/ttyUSB1"));
+        else if (cambio == QLatin1String("otroPuerto"))
+            d.listaPuertos->setCurrentIndex(1);
+        else if (cambio == QLatin1String("enchufar"))
+            sistema.puertos.prepend(puerto(QStringLiteral("/dev/ttyACM0"), QStringLiteral("USB Serial"), {}, true));
+        d.actualizarPuertos(); // as the next look at the ports does
+        QCOMPARE(d.fallo(), seOlvida ? QString() : razon);
+        QCOMPARE(d.textoFallo->isVisible(), !seOlvida);
+        QCOMPARE(d.iconoFallo->isVisible(), !seOlvida);
+    }
+
+    // The port list's note follows a change of permission alone: nothing
+    // plugged in or pulled out, but a port becomes one this user may open
+    // (added to its group), or stops being one. So does the note of a
+    // device typed by hand.
+    void permisoQueCambiaSolo()
+    {
+        QTemporaryDir carpeta;
+        const QString escrito = carpeta.filePath(QStringLiteral("ttyEscrito"));
+        QFile archivo(escrito);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.close();
+
+        Sistema sistema;
+        sistema.prohibidos = {QStringLiteral("/dev/ttyUSB0"), escrito};
+        Dialogo dialogo(sistema);
+        DialogoInicio &d = dialogo.d;
+        const ModeloPuertos &modelo = d.modeloPuertos();
+        const auto nota = [&d] { return d.notaPuerto->text(); };
+        QVERIFY2(nota().startsWith(QStringLiteral("No tiene permiso para abrir /dev/ttyUSB0")), qPrintable(nota()));
+        QVERIFY(modelo.index(0).data().toString().endsWith(QStringLiteral("sin permiso para abrirlo")));
+
+        sistema.prohibidos.remove(QStringLiteral("/dev/ttyUSB0"));
+        d.actualizarPuertos(); // the poll's next look
+        QCOMPARE(nota(), QStringLiteral("FT232R USB UART (FTDI)"));
+        QCOMPARE(modelo.index(0).data().toString(), QStringLiteral("/dev/ttyUSB0 — FT232R USB UART (FTDI)"));
+        QCOMPARE(d.eleccion().dispositivo, QStringLiteral("/dev/ttyUSB0"));
+
+        sistema.prohibidos.insert(QStringLiteral("/dev/ttyUSB0"));
+        d.actualizarPuertos();
+        QVERIFY2(nota().startsWith(QStringLiteral("No tiene permiso para abrir /dev/ttyUSB0")), qPrintable(nota()));
+
+        // Typed by hand, in no list.
+        escribirEn(d.listaPuertos->lineEdit(), escrito);
+        QVERIFY2(nota().startsWith(QStringLiteral("No tiene permiso para abrir ") + escrito), qPrintable(nota()));
+        sistema.prohibidos.remove(escrito);
+        d.actualizarPuertos();
+        QCOMPARE(nota(), QString());
+        QVERIFY(!d.notaPuerto->isVisible());
+        QCOMPARE(d.listaPuertos->currentText(), escrito);
+    }
+
+    // The texts that change (the reason, the port's note, this computer's
+    // addresses) reach a screen reader: each keeps its name and reads its
+    // text as its description, as it changes.
+    void textosParaElLector()
+    {
+        Sistema sistema;
+        sistema.prohibidos = {QStringLiteral("/dev/ttyS0")};
+        Dialogo dialogo(sistema);
+        DialogoInicio &d = dialogo.d;
+        const auto leeLoMismo = [](QLabel *etiqueta) {
+            return etiqueta->isHidden() || leer(etiqueta, QAccessible::Description) == etiqueta->text();
+        };
+        const auto todos = [&] {
+            for (QLabel *etiqueta : textosDe(d))
+                if (!leeLoMismo(etiqueta))
+                    return etiqueta->accessibleName() + QStringLiteral(" reads ")
+                        + leer(etiqueta, QAccessible::Description) + QStringLiteral(" for ") + etiqueta->text();
+            return QString();
+        };
+        QVERIFY2(todos().isEmpty(), qPrintable(todos()));
+        QVERIFY(!leer(d.direcciones, QAccessible::Description).isEmpty());
+
+        d.mostrarFallo(QStringLiteral("No se encontró el equipo salon."));
+        QCOMPARE(leer(d.textoFallo, QAccessible::Description), QStringLiteral("No se encontró el equipo salon."));
+        QCOMPARE(leer(d.textoFallo, QAccessible::Name), QStringLiteral("Por qué no se pudo empezar"));
+        d.listaPuertos->setCurrentIndex(1);
+        QVERIFY(leer(d.notaPuerto, QAccessible::Description).startsWith(QStringLiteral("No tiene permiso")));
+        d.opcionEsperar->click();
+        escribirEn(d.campoPuertoTcp, QStringLiteral("6000"));
+        QVERIFY2(todos().isEmpty(), qPrintable(todos()));
     }
 };
 

@@ -87,32 +87,32 @@ private slots:
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "serpientes 1.0\nCopyright (C) ";
         QTest::newRow("an unknown option") << QStringList{"--puerto", "/dev/ttyUSB0"} << 2 << "Unknown option 'puerto'";
         QTest::newRow("a device without --port")
-            << QStringList{"/dev/ttyUSB0"} << 2 << "\"/dev/ttyUSB0\" is no option: did you mean --port /dev/ttyUSB0?";
-        QTest::newRow("a device's short name") << QStringList{"ttyACM0"} << 2 << "did you mean --port /dev/ttyACM0?";
-        QTest::newRow("a relative path") << QStringList{"tmp/serpA"} << 2 << "did you mean --port tmp/serpA?";
+            << QStringList{"/dev/ttyUSB0"} << 2
+            << "«/dev/ttyUSB0» no es una opción: ¿quería decir --port /dev/ttyUSB0?";
+        QTest::newRow("a device's short name") << QStringList{"ttyACM0"} << 2 << "¿quería decir --port /dev/ttyACM0?";
+        QTest::newRow("a relative path") << QStringList{"tmp/serpA"} << 2 << "¿quería decir --port tmp/serpA?";
         QTest::newRow("after Qt's options and a real one")
             << QStringList{"-geometry", "+0+0", "--port", "/dev/ttyS1", "/dev/ttyUSB0"} << 2
-            << "did you mean --port /dev/ttyUSB0?";
-        QTest::newRow("after --") << QStringList{"--", "/dev/ttyUSB0"} << 2 << "did you mean --port /dev/ttyUSB0?";
+            << "¿quería decir --port /dev/ttyUSB0?";
+        QTest::newRow("after --") << QStringList{"--", "/dev/ttyUSB0"} << 2 << "¿quería decir --port /dev/ttyUSB0?";
         QTest::newRow("an address without --connect")
-            << QStringList{"127.0.0.1"} << 2 << "did you mean --connect 127.0.0.1?";
+            << QStringList{"127.0.0.1"} << 2 << "¿quería decir --connect 127.0.0.1?";
         QTest::newRow("a name and a port without --connect")
-            << QStringList{"salon:6000"} << 2 << "did you mean --connect salon:6000?";
+            << QStringList{"salon:6000"} << 2 << "¿quería decir --connect salon:6000?";
         QTest::newRow("IPv6 without --connect")
-            << QStringList{"[::1]:7000"} << 2 << "did you mean --connect [::1]:7000?";
+            << QStringList{"[::1]:7000"} << 2 << "¿quería decir --connect [::1]:7000?";
         QTest::newRow("a computer's name without --connect")
-            << QStringList{"salon.local"} << 2 << "did you mean --connect salon.local?";
+            << QStringList{"salon.local"} << 2 << "¿quería decir --connect salon.local?";
         QTest::newRow("a port without --tcp-port")
-            << QStringList{"--listen", "6000"} << 2 << "did you mean --tcp-port 6000?";
-        QTest::newRow("an option without its dashes") << QStringList{"listen"} << 2 << "did you mean --listen?";
+            << QStringList{"--listen", "6000"} << 2 << "¿quería decir --tcp-port 6000?";
+        QTest::newRow("an option without its dashes") << QStringList{"listen"} << 2 << "¿quería decir --listen?";
         QTest::newRow("a word like nothing else")
-            << QStringList{"mi pc"} << 2 << "\"mi pc\" is no option: each choice goes after its option";
-        QTest::newRow("--listen and --connect")
-            << QStringList{"--listen", "--connect", "pc"} << 2 << "exclude each other";
+            << QStringList{"mi pc"} << 2 << "«mi pc» no es una opción: cada valor va detrás de su opción";
+        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << 2 << "se excluyen";
         QTest::newRow("--choose with --port")
-            << QStringList{"--choose", "--port", "/dev/ttyUSB0"} << 2 << "--choose asks for the link in a window";
+            << QStringList{"--choose", "--port", "/dev/ttyUSB0"} << 2 << "--choose pregunta en una ventana";
         QTest::newRow("--choose with --tcp-port")
-            << QStringList{"--tcp-port", "6000", "--choose"} << 2 << "--choose asks for the link in a window";
+            << QStringList{"--tcp-port", "6000", "--choose"} << 2 << "--choose pregunta en una ventana";
         QTest::newRow("--help tells of --choose") << QStringList{"--help"} << 0 << "--choose";
     }
 
@@ -138,7 +138,7 @@ private slots:
         QVERIFY2(salida->texto.contains(texto), qPrintable(salida->texto));
         if (codigo != 0) {
             QVERIFY2(salida->texto.startsWith(QStringLiteral("serpientes: ")), qPrintable(salida->texto));
-            QVERIFY2(salida->texto.endsWith(QStringLiteral("\nTry serpientes --help.\n")), qPrintable(salida->texto));
+            QVERIFY2(salida->texto.endsWith(QStringLiteral("\nVea serpientes --help.\n")), qPrintable(salida->texto));
         }
     }
 };

@@ -7,6 +7,7 @@
 // connection refused; and the command line of the real program.
 
 #include "apoyo/cabletcp.h"
+#include "apoyo/cajas.h"
 #include "apoyo/mesa.h"
 #include "apoyo/programa.h"
 #include "ui/avisorechazos.h"
@@ -194,6 +195,61 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !b->Label2->text().isEmpty(); }, 5000));
         QCOMPARE(a.codigoFin, -1);
         QCOMPARE(b.codigoFin, -1);
+    }
+
+    // Over the network a game needs the other computer: a "Turno" pressed
+    // while nothing is connected yet begins none, so leaving (from the menu
+    // or by closing the window) asks nothing.
+    void sinOtroEquipoNoHayPartida_data()
+    {
+        QTest::addColumn<bool>("cerrando");
+        QTest::newRow("Salir") << false;
+        QTest::newRow("closing the window") << true;
+    }
+
+    void sinOtroEquipoNoHayPartida()
+    {
+        QFETCH(bool, cerrando);
+        const quint16 puerto = puertoLibre();
+        TransporteTcp *transporte = nullptr;
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporte), 2);
+        QVERIFY(QTest::qWaitFor([&] { return transporte->esperandoReintento(); }, 5000));
+        b->cmdturno->click();
+        QVERIFY(!b->Label1->text().isEmpty());
+        RespondedorCajas cajas; // any box is closed, and counted: none is expected
+        if (cerrando)
+            b->close();
+        else
+            b->mnuJuego_Salir->trigger();
+        QCOMPARE(b.codigoFin, 0);
+        QVERIFY(cajas.vistas.isEmpty());
+    }
+
+    // A send that fails over the network names the other computer, not a
+    // serial device that is not in use.
+    void unEnvioFallidoNombraAlOtroEquipo()
+    {
+        const quint16 puerto = puertoLibre();
+        TransporteTcp *transporteA = nullptr;
+        TransporteTcp *transporteB = nullptr;
+        Lado a(porRed([puerto] { return TransporteTcp::escuchar(puerto, QHostAddress::LocalHost); }, transporteA), 1);
+        Lado b(porRed([puerto] { return TransporteTcp::conectar(local(puerto)); }, transporteB), 2);
+        QVERIFY(QTest::qWaitFor([&] { return transporteA->conectado() && transporteB->conectado(); }, 5000));
+        // The connection closed under the link without its knowing: the
+        // next write is refused by the socket itself.
+        QIODevice *canal = b->Comm1.canal();
+        QVERIFY(canal);
+        QObject::disconnect(canal, nullptr, transporteB, nullptr);
+        canal->close();
+        QString mensaje;
+        try {
+            b->Comm1.setOutput(QStringLiteral(" 3"));
+        } catch (const std::exception &error) {
+            mensaje = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(mensaje.startsWith(QStringLiteral("No se pudo enviar por la red, a 127.0.0.1:%1: ").arg(puerto)),
+                 qPrintable(mensaje));
+        QVERIFY(!mensaje.contains(QStringLiteral("/dev/")));
     }
 
     // A second computer that connects is turned away at once: its bytes
@@ -548,16 +604,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("argumentos");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "exclude each other";
-        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "choose one";
-        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "choose one";
-        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port goes with";
-        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "from 1 to 65535";
-        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect needs a computer";
+        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "se excluyen";
+        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "elija uno";
+        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "elija uno";
+        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port va con";
+        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "de 1 a 65535";
+        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect necesita un equipo";
         QTest::newRow("an unknown option") << QStringList{"--lisen"} << "Unknown option";
-        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "did you mean --port /dev/ttyUSB0?";
+        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "¿quería decir --port /dev/ttyUSB0?";
         QTest::newRow("an address without --connect")
-            << QStringList{"127.0.0.1"} << "did you mean --connect 127.0.0.1?";
+            << QStringList{"127.0.0.1"} << "¿quería decir --connect 127.0.0.1?";
     }
 
     void opcionesQueNoVanJuntas()

@@ -23,14 +23,27 @@ QString preguntaSalir()
         "¿Salir del juego?");
 }
 
+QString preguntaCambio()
+{
+    return QStringLiteral(
+        "Hay una partida en curso. Si cambia la conexión, la partida termina en este equipo y también en el otro: "
+        "el otro jugador tiene que elegir «Nuevo» antes de que nadie tire el dado.\n\n"
+        "¿Cambiar la conexión?");
+}
+
 bool ConfirmacionPartida::permitirNuevo(QWidget *ventana) const
 {
-    return !enCurso || preguntar(ventana, preguntaNuevo());
+    return !partidaEnCurso() || preguntar(ventana, preguntaNuevo());
 }
 
 bool ConfirmacionPartida::permitirSalida(QWidget *ventana) const
 {
-    return !enCurso || preguntar(ventana, preguntaSalir());
+    return !partidaEnCurso() || preguntar(ventana, preguntaSalir());
+}
+
+bool ConfirmacionPartida::permitirCambio(QWidget *ventana) const
+{
+    return !partidaEnCurso() || preguntar(ventana, preguntaCambio());
 }
 
 bool ConfirmacionPartida::preguntar(QWidget *ventana, const QString &texto) const

@@ -344,6 +344,10 @@ void DialogoInicio::construir()
     aviso->addWidget(textoFallo, 1);
 
     auto *todo = new QVBoxLayout(this);
+    // The dialog takes the size that its contents ask for, and grows or
+    // shrinks with them: a reason or a note of several lines is never
+    // squeezed into a box too small, nor squeezes the fields around it.
+    todo->setSizeConstraint(QLayout::SetFixedSize);
     todo->addWidget(pregunta);
     todo->addWidget(opcionSerie);
     todo->addLayout(serie);
@@ -371,6 +375,8 @@ void DialogoInicio::construir()
     });
     connect(listaPuertos, &QComboBox::currentTextChanged, this, &DialogoInicio::alCambiarDispositivo);
     connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::mostrarDirecciones);
+    connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::olvidarFalloAjeno);
+    connect(campoEquipo, &QLineEdit::textChanged, this, &DialogoInicio::olvidarFalloAjeno);
 }
 
 EleccionInicio DialogoInicio::eleccion() const
@@ -403,9 +409,30 @@ void DialogoInicio::elegir(const EleccionInicio &eleccion)
 
 void DialogoInicio::mostrarFallo(const QString &razon)
 {
+    eleccionDelFallo = eleccion();
     textoFallo->setText(razon);
+    // The label keeps its name; a screen reader reads the reason itself as
+    // its description.
+    textoFallo->setAccessibleDescription(razon);
     textoFallo->setVisible(!razon.isEmpty());
     iconoFallo->setVisible(!razon.isEmpty());
+}
+
+void DialogoInicio::olvidarFalloAjeno()
+{
+    if (textoFallo->isHidden() || poniendoPuertos)
+        return;
+    const EleccionInicio ahora = eleccion();
+    bool igual = ahora.tipo == eleccionDelFallo.tipo;
+    switch (ahora.tipo) {
+    case EleccionInicio::Tipo::Serie: igual = igual && ahora.dispositivo == eleccionDelFallo.dispositivo; break;
+    case EleccionInicio::Tipo::Esperar: igual = igual && ahora.puertoTcp == eleccionDelFallo.puertoTcp; break;
+    case EleccionInicio::Tipo::Conectar:
+        igual = igual && ahora.equipo == eleccionDelFallo.equipo && ahora.puertoTcp == eleccionDelFallo.puertoTcp;
+        break;
+    }
+    if (!igual)
+        mostrarFallo({});
 }
 
 QString DialogoInicio::fallo() const
@@ -416,17 +443,24 @@ QString DialogoInicio::fallo() const
 void DialogoInicio::actualizarPuertos()
 {
     const QString elegido = listaPuertos->currentText();
-    if (!modelo->poner(fuentes.listar()))
-        return; // nothing plugged in or pulled out: the player's typing is left alone
-    // The port chosen stays chosen; one that was pulled out stays written,
-    // and its note says it is missing. With none chosen, the first adapter.
-    QString queda = elegido;
-    if (queda.trimmed().isEmpty() && !modelo->puertos().isEmpty())
-        queda = modelo->puertos().first().dispositivo;
-    const int fila = modelo->fila(queda);
-    listaPuertos->setCurrentIndex(fila);
-    if (fila < 0)
-        listaPuertos->setEditText(queda);
+    poniendoPuertos = true;
+    if (modelo->poner(fuentes.listar())) {
+        // The port chosen stays chosen; one that was pulled out stays
+        // written, and its note says it is missing. With none chosen, the
+        // first adapter.
+        QString queda = elegido;
+        if (queda.trimmed().isEmpty() && !modelo->puertos().isEmpty())
+            queda = modelo->puertos().first().dispositivo;
+        const int fila = modelo->fila(queda);
+        listaPuertos->setCurrentIndex(fila);
+        if (fila < 0)
+            listaPuertos->setEditText(queda);
+    }
+    // Otherwise nothing was plugged in or pulled out, and no permission
+    // changed: the player's typing is left alone. Either way the note is
+    // looked at again: a device typed by hand may have come or gone, or
+    // become one this user may open.
+    poniendoPuertos = false;
     alCambiarDispositivo();
 }
 
@@ -493,6 +527,7 @@ void DialogoInicio::alCambiarTipo()
     campoPuertoTcp->setEnabled(esperar || conectar);
     if (esperar)
         mostrarDirecciones();
+    olvidarFalloAjeno();
 }
 
 void DialogoInicio::alCambiarDispositivo()
@@ -519,7 +554,9 @@ void DialogoInicio::alCambiarDispositivo()
         nota = consejoSinPermiso(dispositivo);
     }
     notaPuerto->setText(nota);
+    notaPuerto->setAccessibleDescription(nota);
     notaPuerto->setVisible(!nota.isEmpty());
+    olvidarFalloAjeno();
 }
 
 void DialogoInicio::mostrarDirecciones()
@@ -537,4 +574,5 @@ void DialogoInicio::mostrarDirecciones()
             : QStringLiteral("Direcciones de este equipo: %1. En el otro equipo, elija conectar y escriba una de "
                              "ellas.")
                   .arg(propias.join(QStringLiteral(", "))));
+    direcciones->setAccessibleDescription(direcciones->text());
 }

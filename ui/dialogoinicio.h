@@ -144,12 +144,14 @@ public:
     // Shows `eleccion` as the choice.
     void elegir(const EleccionInicio &eleccion);
     // Why the last attempt with this choice failed, shown above the buttons;
-    // an empty text hides it.
+    // an empty text hides it. It goes once the player changes the kind of
+    // link or edits the field the reason is about.
     void mostrarFallo(const QString &razon);
     QString fallo() const;
 
     // Looks at the serial ports now rather than at the next tick of the
-    // sondeo timer, keeping the port chosen.
+    // sondeo timer, keeping the port chosen, and at whether this user may
+    // open the one chosen.
     void actualizarPuertos();
     const QTimer &sondeo() const { return temporizador; }
     const ModeloPuertos &modeloPuertos() const { return *modelo; }
@@ -183,6 +185,8 @@ private:
     void alCambiarTipo();
     void alCambiarDispositivo();
     void mostrarDirecciones();
+    // The reason shown is about a choice the player has changed since.
+    void olvidarFalloAjeno();
     // Why `eleccion` cannot start a game, or nothing.
     QString problema(const EleccionInicio &eleccion) const;
 
@@ -190,4 +194,6 @@ private:
     ModeloPuertos *modelo;
     QButtonGroup *tipos;
     QTimer temporizador;
+    EleccionInicio eleccionDelFallo; // the choice the reason shown is about
+    bool poniendoPuertos = false;    // the list is being filled anew, its text for a moment empty
 };

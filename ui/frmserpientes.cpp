@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QSerialPortInfo>
 #include <QStatusBar>
+#include <QThread>
 
 #include <cstdio>
 
@@ -45,7 +46,7 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     , Timer2(intervaloTimers, opciones.relojManual, this)
     , reloj(opciones.reloj ? opciones.reloj : semillaDelReloj)
     , sorteo(opciones.sorteo ? opciones.sorteo : [this] { return fuente.sacar(); })
-    , volverAlElegir(opciones.volverAlElegir)
+    , vuelta(opciones.volverAlElegir)
 {
     setObjectName(QStringLiteral("frmSerpientes"));
     setWindowTitle(QStringLiteral("Serpientes y Escaleras"));
@@ -54,6 +55,7 @@ frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
         Comm1.setTransporte(opciones.transporte());
     setupUi();
     conectarEventos();
+    confirmacion.contarCon([this] { return Comm1.transporte().hayOtroEquipo(); });
     // Both timers are created running; the set-up stops them before any tick.
     Timer1.setEnabled(true);
     Timer2.setEnabled(true);
@@ -84,6 +86,9 @@ void frmSerpientes::conectarEventos()
     connect(&Comm1, &EnlaceSerie::OnComm, this, manejar(&frmSerpientes::Comm1_OnComm));
     connect(mnuJuego_Nuevo, &QAction::triggered, this, manejar(&frmSerpientes::mnuJuego_Nuevo_Click));
     connect(mnuJuego_Salir, &QAction::triggered, this, manejar(&frmSerpientes::mnuJuego_Salir_Click));
+    if (mnuJuego_CambiarConexion)
+        connect(mnuJuego_CambiarConexion, &QAction::triggered, this,
+                manejar(&frmSerpientes::mnuJuego_CambiarConexion_Click));
     connect(mnu_Ayuda_Acercade, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Acercade_Click));
     connect(mnu_Ayuda_Instrucciones, &QAction::triggered, this, manejar(&frmSerpientes::mnu_Ayuda_Instrucciones_Click));
     connect(&Comm1, &EnlaceSerie::falloEnlace, this, [this] { eventos.atender([this] { Comm1.comprobarFallo(); }); });
@@ -92,7 +97,8 @@ void frmSerpientes::conectarEventos()
 
 void frmSerpientes::mostrarSuceso(const SucesoEnlace &suceso)
 {
-    const QString texto = textoSuceso(suceso);
+    const QString texto
+        = textoSuceso(suceso, vuelta.ofrecida() ? LectorDeSucesos::Dialogo : LectorDeSucesos::LineaDeOrdenes);
     switch (suceso.tipo) {
     case SucesoEnlace::Tipo::Rechazada: {
         // Noted in the terminal too, and beside the link's state (or the
@@ -209,6 +215,17 @@ void frmSerpientes::mnuJuego_Salir_Click()
 {
     if (!confirmacion.permitirSalida(this) || haTerminado)
         return;
+    terminar(0);
+    throw FinDelPrograma{};
+}
+
+// Back to the start dialog, with the link chosen there offered again.
+void frmSerpientes::mnuJuego_CambiarConexion_Click()
+{
+    if (!confirmacion.permitirCambio(this) || haTerminado)
+        return;
+    vuelta.pedir();
+    Comm1.setPortOpen(false);
     terminar(0);
     throw FinDelPrograma{};
 }
@@ -548,13 +565,12 @@ void frmSerpientes::informarError(const std::exception &error)
     } else {
         texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
     }
-    std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
-    if (volverAlElegir && esFalloDelEnlace(error)) {
-        // The start dialog comes back with the reason; no box in between.
-        razonElegir = razonParaElDialogo(error);
+    // The start dialog comes back with the reason; no box in between.
+    if (vuelta.porFallo(error)) {
         terminar(1);
         return;
     }
+    std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
     MsgBox(texto, QMessageBox::Ok, QMessageBox::Critical, tituloAplicacion());
     terminar(1);
 }
@@ -570,8 +586,11 @@ void frmSerpientes::terminar(int codigoSalida)
     Timer2.setEnabled(false);
     if (alTerminar)
         alTerminar(codigoSalida);
-    else
+    else if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(codigoSalida);
+    // Otherwise no event loop runs yet (the link failed as the window
+    // loaded): whoever loads the window sees it ended. Qt would keep a quit
+    // asked now and end the next loop at once, the start dialog's included.
 }
 
 void frmSerpientes::cerrarSinPreguntar()

@@ -12,6 +12,7 @@
 #include "controles.h"
 #include "despachador.h"
 #include "fichas.h"
+#include "vueltainicio.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -37,9 +38,8 @@ struct OpcionesVentana
     // Where each roll takes its draw in [0, 1); empty: the random source
     // that set-up seeds from the clock. Tests choose their rolls here.
     std::function<float()> sorteo;
-    // Started from the start dialog: when the link cannot open, or fails
-    // later, the window ends without its error box and keeps the reason
-    // (razonParaElegir), for the dialog to show as it comes back.
+    // Started from the start dialog: the window has a way back to it (see
+    // VueltaAlInicio), and its status bar speaks as the dialog does.
     bool volverAlElegir = false;
 };
 
@@ -70,9 +70,9 @@ public:
     // Cancel): with which exit status.
     bool terminado() const { return haTerminado; }
     int codigoSalida() const { return codigo; }
-    // Why the link failed, when the window ended to go back to the start
-    // dialog (OpcionesVentana::volverAlElegir); empty otherwise.
-    QString razonParaElegir() const { return razonElegir; }
+    // Whether the window ended to go back to the start dialog, and why
+    // (OpcionesVentana::volverAlElegir).
+    const VueltaAlInicio &vueltaAlInicio() const { return vuelta; }
     // Ends the program as closing the window does, but never asks the
     // player first: a signal to end it (SIGTERM, SIGINT, SIGHUP).
     void cerrarSinPreguntar();
@@ -96,6 +96,7 @@ public:
     QMenu *mnuJuego;
     QAction *mnuJuego_Nuevo;
     QAction *mnuJuego_Salir;
+    QAction *mnuJuego_CambiarConexion = nullptr; // only in a window opened from the start dialog
     QMenu *mnuAyuda;
     QAction *mnu_Ayuda_Acercade;
     QAction *mnu_Ayuda_Instrucciones;
@@ -113,6 +114,7 @@ public:
     void Comm1_OnComm();
     void mnuJuego_Nuevo_Click();
     void mnuJuego_Salir_Click();
+    void mnuJuego_CambiarConexion_Click();
     void mnu_Ayuda_Acercade_Click();
     void mnu_Ayuda_Instrucciones_Click();
 
@@ -188,8 +190,7 @@ private:
     bool cerrarSinConfirmar = false; // the window is closed by a signal to end
     ConfirmacionPartida confirmacion;
     int codigo = 0;
-    bool volverAlElegir = false;
-    QString razonElegir;
+    VueltaAlInicio vuelta;
     QString estadoEnlace; // what the status bar says of the link, refusals aside
     AvisoRechazos avisoRechazos;
     AvisoRuido avisoRuido; // noise from the other computer, in the status bar

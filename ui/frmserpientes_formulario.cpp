@@ -152,6 +152,7 @@ void frmSerpientes::crearMenus()
     mnuJuego = menuBar()->addMenu(QStringLiteral("&Juego"));
     mnuJuego_Nuevo = mnuJuego->addAction(QStringLiteral("&Nuevo"));
     mnuJuego_Salir = mnuJuego->addAction(QStringLiteral("&Salir"));
+    mnuJuego_CambiarConexion = vuelta.ofrecerEn(mnuJuego, mnuJuego_Nuevo);
     mnuAyuda = menuBar()->addMenu(QStringLiteral("Ayuda"));
     mnu_Ayuda_Acercade = mnuAyuda->addAction(QStringLiteral("A cerca de..."));
     mnu_Ayuda_Instrucciones = mnuAyuda->addAction(QStringLiteral("Instrucciones"));

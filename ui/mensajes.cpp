@@ -201,20 +201,26 @@ QString mensajeErrorRed(const ErrorRed &error)
     return texto.arg(error.donde, error.razon) + QStringLiteral("La partida no puede empezar.");
 }
 
-QString textoSuceso(const SucesoEnlace &suceso)
+QString textoSuceso(const SucesoEnlace &suceso, LectorDeSucesos lector)
 {
     switch (suceso.tipo) {
     case SucesoEnlace::Tipo::Esperando: {
-        // Short enough for the status bar: the port, and what to type on the
+        // Short enough for the status bar: the port, and what to do on the
         // other computer, with this computer's first address (the others in
-        // brackets).
+        // brackets), in the words of the way the game was started.
         Destino primera;
         primera.equipo = suceso.direcciones.value(0, QStringLiteral("DIRECCIÓN"));
         primera.puerto = suceso.puerto;
-        QString ejemplo = QStringLiteral("serpientes --connect %1").arg(textoDestino(primera));
+        QString ejemplo = textoDestino(primera);
         if (suceso.direcciones.size() > 1)
             ejemplo += QStringLiteral(" (o %1)").arg(suceso.direcciones.mid(1).join(QStringLiteral(", ")));
-        return QStringLiteral("Esperando en el puerto %1; en el otro equipo: %2").arg(suceso.puerto).arg(ejemplo);
+        if (lector == LectorDeSucesos::Dialogo)
+            return QStringLiteral("Esperando en el puerto %1; en el otro equipo, elija conectar y escriba %2")
+                .arg(suceso.puerto)
+                .arg(ejemplo);
+        return QStringLiteral("Esperando en el puerto %1; en el otro equipo: serpientes --connect %2")
+            .arg(suceso.puerto)
+            .arg(ejemplo);
     }
     case SucesoEnlace::Tipo::Conectando: return QStringLiteral("Conectando con %1…").arg(suceso.otroEquipo);
     case SucesoEnlace::Tipo::SinRespuesta:

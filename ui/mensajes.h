@@ -44,10 +44,15 @@ QString mensajeOtroEquipoSeFue(const QString &otroEquipo);
 // The network link could not be set up: why, and what to do.
 QString mensajeErrorRed(const ErrorRed &error);
 
+// Who reads the status bar: a player who started the game from a terminal,
+// who types commands, or one who started it from the start dialog, where
+// the link is chosen.
+enum class LectorDeSucesos { LineaDeOrdenes, Dialogo };
+
 // What the link did, for the status bar: where the game waits for the
-// other computer and what to type there, with whom it plays, a connection
+// other computer and what to do there, with whom it plays, a connection
 // turned away, ...
-QString textoSuceso(const SucesoEnlace &suceso);
+QString textoSuceso(const SucesoEnlace &suceso, LectorDeSucesos lector = LectorDeSucesos::LineaDeOrdenes);
 
 // The error is the link's: its port or connection could not open, or was
 // lost.
