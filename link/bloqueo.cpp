@@ -24,6 +24,8 @@
 
 namespace {
 
+#ifdef Q_OS_UNIX
+
 // A lock file is a few bytes; anything longer is no lock that a program wrote.
 constexpr qint64 tamanoMaximo = 4096;
 
@@ -43,8 +45,6 @@ bool esTextoDePid(const QByteArray &contenido)
             return false;
     return true;
 }
-
-#ifdef Q_OS_UNIX
 
 // The program's own name, from /proc where the system has it.
 QString nombreDelProceso(qint64 pid)
