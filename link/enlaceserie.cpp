@@ -3,10 +3,12 @@
 #include "enlaceserie.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 QString dispositivoDelPuerto(int puerto)
@@ -18,41 +20,15 @@ QString dispositivoDelPuerto(int puerto)
 #endif
 }
 
-QString archivoDeBloqueo(const QString &dispositivo)
-{
-#ifdef Q_OS_UNIX
-    QString nombre = dispositivo;
-    if (nombre.startsWith(QLatin1String("/dev/")))
-        nombre.remove(0, 5);
-    nombre.replace(QLatin1Char('/'), QLatin1Char('_'));
-    nombre.prepend(QLatin1String("/LCK.."));
-    // The folders, in order, that the serial port looks at.
-    for (const char *carpeta : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp"}) {
-        const QFileInfo info(QString::fromLatin1(carpeta));
-        const QString archivo = info.filePath() + nombre;
-        if (info.isReadable() && (QFile::exists(archivo) || info.isWritable()))
-            return archivo;
-    }
-#else
-    Q_UNUSED(dispositivo);
-#endif
-    return QString();
-}
-
-bool bloqueoAbandonado(const QString &archivo)
-{
-    return leerBloqueo(archivo).estado == DuenoBloqueo::Estado::Muerto;
-}
-
 namespace {
 
 // A serial port is a character device. A folder, a named pipe or a plain
 // file named by mistake would otherwise fail with a vague or misleading system error.
-void comprobarQueEsUnPuerto(const QString &dispositivo)
+void comprobarQueEsUnPuerto(const QString &dispositivo, const QString &real)
 {
 #ifdef Q_OS_UNIX
     struct stat datos = {};
-    if (::stat(QFile::encodeName(dispositivo).constData(), &datos) != 0 || S_ISCHR(datos.st_mode))
+    if (::stat(QFile::encodeName(real).constData(), &datos) != 0 || S_ISCHR(datos.st_mode))
         return;
     const QString que = S_ISDIR(datos.st_mode) ? QStringLiteral("es una carpeta")
         : S_ISFIFO(datos.st_mode)              ? QStringLiteral("es una tubería con nombre (FIFO), no un dispositivo")
@@ -60,43 +36,59 @@ void comprobarQueEsUnPuerto(const QString &dispositivo)
     throw ErrorPuerto(dispositivo, QSerialPort::UnsupportedOperationError, que);
 #else
     Q_UNUSED(dispositivo);
+    Q_UNUSED(real);
 #endif
 }
 
 // Qt's serial port counts a lock as left behind when it lacks Qt's own
 // program-name line, or was written on another computer, or holds a binary
 // process id, and replaces it: it would then open a port that another
-// program holds, and remove that program's lock on its way out. The lock is
-// read here first: one whose program runs, or that another computer wrote,
-// is left alone and the port unopened; one left behind is removed.
-void respetarBloqueo(const QString &dispositivo)
+// program holds, and remove that program's lock on its way out. It would
+// also read a lock that is a named pipe or a link to a device for ever. The
+// lock is read here first: one whose program runs, or that another computer
+// wrote, is left alone and the port unopened; one left behind is removed;
+// one that is no lock a program wrote is reported and left alone. Only a
+// port with no lock file at all reaches the serial port's own lock.
+//
+// Between this check and the serial port's own lock, another program may
+// still put a lock in place: that window stays, as narrow as two calls.
+void respetarBloqueo(const QString &dispositivo, const QString &real)
 {
 #ifdef Q_OS_UNIX
-    const QString archivo = archivoDeBloqueo(dispositivo);
+    const QString archivo = archivoDeBloqueo(real);
     const DuenoBloqueo dueno = leerBloqueo(archivo);
+    const auto rechazo = [&](const QString &razon) {
+        ErrorPuerto error(dispositivo, QSerialPort::PermissionError, razon);
+        error.archivoBloqueo = archivo;
+        error.dueno = dueno;
+        return error;
+    };
     switch (dueno.estado) {
     case DuenoBloqueo::Estado::Vivo:
     case DuenoBloqueo::Estado::OtroEquipo: {
         const QString donde = dueno.equipo.isEmpty() ? QString() : QStringLiteral(" del equipo ") + dueno.equipo;
-        ErrorPuerto error(dispositivo, QSerialPort::PermissionError,
-                          QStringLiteral("lo tiene el proceso %1%2 (%3)").arg(dueno.pid).arg(donde, archivo));
-        error.bloqueoAjeno = archivo;
-        error.dueno = dueno;
-        throw error;
+        throw rechazo(QStringLiteral("lo tiene el proceso %1%2 (%3)").arg(dueno.pid).arg(donde, archivo));
     }
     case DuenoBloqueo::Estado::Muerto: {
-        QFile bloqueo(archivo);
-        if (bloqueo.remove())
+        if (::unlink(QFile::encodeName(archivo).constData()) == 0 || errno == ENOENT)
             return;
-        ErrorPuerto error(dispositivo, QSerialPort::PermissionError, bloqueo.errorString());
-        error.bloqueoAbandonado = archivo;
+        const int porQue = errno;
+        ErrorPuerto error = rechazo(QStringLiteral("no se pudo borrar su archivo de bloqueo abandonado %1 (%2)")
+                                        .arg(archivo, QString::fromLocal8Bit(std::strerror(porQue))));
+        error.carpetaSoloLectura = porQue == EROFS;
         throw error;
     }
-    case DuenoBloqueo::Estado::Libre:
-    case DuenoBloqueo::Estado::Ilegible: return; // the serial port decides
+    case DuenoBloqueo::Estado::Ilegible:
+    case DuenoBloqueo::Estado::NoEsArchivo: {
+        ErrorPuerto error = rechazo(QStringLiteral("su archivo de bloqueo %1 %2").arg(archivo, dueno.defecto));
+        error.carpetaSoloLectura = carpetaDeSoloLectura(archivo);
+        throw error;
+    }
+    case DuenoBloqueo::Estado::Libre: return;
     }
 #else
     Q_UNUSED(dispositivo);
+    Q_UNUSED(real);
 #endif
 }
 
@@ -130,15 +122,46 @@ TransporteSerie::TransporteSerie(QObject *parent)
 
 void TransporteSerie::abrir(const QString &dispositivo, qint64 bufferLectura)
 {
-    comprobarQueEsUnPuerto(dispositivo);
-    respetarBloqueo(dispositivo);
+    // One device has many names (//dev/pts/3, a /dev/serial/by-id/ link):
+    // its real path names its lock, is checked, and is opened, so that every
+    // name of it meets the same lock. The player's name stays in messages.
+    const QString real = rutaReal(dispositivo);
+    comprobarQueEsUnPuerto(dispositivo, real);
+    respetarBloqueo(dispositivo, real);
     nombre = dispositivo;
-    puerto.setPortName(dispositivo);
+    // Today's serial tools lock the device itself instead of writing a lock
+    // file. Taken on a descriptor of its own before the serial port opens,
+    // the lock refuses a held port before its line is touched, and keeps
+    // those tools off the port while the game plays.
+    DuenoBloqueo dueno;
+    if (!bloqueoDispositivo.tomar(real, &dueno)) {
+        QString quien = QStringLiteral("otro programa");
+        if (dueno.pid > 0)
+            quien = dueno.programa.isEmpty() ? QStringLiteral("el proceso %1").arg(dueno.pid)
+                                             : QStringLiteral("%1, PID %2").arg(dueno.programa).arg(dueno.pid);
+        ErrorPuerto error(dispositivo, QSerialPort::PermissionError,
+                          QStringLiteral("el dispositivo lo tiene bloqueado %1").arg(quien));
+        error.bloqueoDelDispositivo = true;
+        error.dueno = dueno;
+        throw error;
+    }
+    puerto.setPortName(real);
     puerto.setReadBufferSize(bufferLectura);
-    // A lock left behind was removed above, or reported there when this
-    // user may not remove it.
-    if (!puerto.open(QIODevice::ReadWrite))
-        throw ErrorPuerto(dispositivo, puerto.error(), puerto.errorString());
+    if (!puerto.open(QIODevice::ReadWrite)) {
+        bloqueoDispositivo.soltar();
+        QString razon = puerto.errorString();
+        // The serial port's own lock refused it: a lock put in place after
+        // the check above. Its words do not name the file.
+        if (puerto.error() == QSerialPort::PermissionError && razon.contains(QLatin1String("lock")))
+            razon += QStringLiteral(": ") + archivoDeBloqueo(real);
+        throw ErrorPuerto(dispositivo, puerto.error(), razon);
+    }
+}
+
+void TransporteSerie::cerrar()
+{
+    puerto.close();
+    bloqueoDispositivo.soltar();
 }
 
 QIODevice *TransporteSerie::canal() const
@@ -155,7 +178,7 @@ void TransporteSerie::alFallar(QSerialPort::SerialPortError error)
     // refused modem-control line) leaves it working.
     if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError && error != QSerialPort::WriteError)
         return;
-    puerto.close();
+    cerrar();
     emit fallo(std::make_exception_ptr(ErrorEnlacePerdido(nombre, false)));
 }
 

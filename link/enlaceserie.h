@@ -21,14 +21,6 @@
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
 QString dispositivoDelPuerto(int puerto);
 
-// The lock file that the serial port takes for `dispositivo` while it is
-// open (Unix): LCK..NAME in the first usable of the system's lock folders
-// (/var/lock on Linux), NAME being the device's path without /dev/ and with
-// '/' as '_'. Empty where no folder can hold it.
-QString archivoDeBloqueo(const QString &dispositivo);
-// The lock file names a process of this computer that no longer runs.
-bool bloqueoAbandonado(const QString &archivo);
-
 // Opening the port failed: which device, and the system's reason or the
 // setting that the device refused ("el dispositivo no admite paridad par").
 class ErrorPuerto : public ErrorEjecucion
@@ -39,13 +31,16 @@ public:
     QString dispositivo;
     QSerialPort::SerialPortError codigo;
     QString razon;
-    // A lock file left by a program that no longer runs, which this user
-    // may not remove; empty otherwise.
-    QString bloqueoAbandonado;
-    // The lock file of a program that holds the port, here or (as the lock
-    // says) on another computer, and who that is; empty otherwise.
-    QString bloqueoAjeno;
+    // The lock that kept the port closed, when one did: its file, and what
+    // the lock says. Either a program holds the port, here or (as the lock
+    // says) on another computer; or the lock was left behind and cannot be
+    // removed, by this user or, in a read-only folder, by anyone; or it is
+    // no lock that a program wrote. With no file, the lock is the device's
+    // own (flock), and `dueno` names its holder where the system tells.
+    QString archivoBloqueo;
     DuenoBloqueo dueno;
+    bool bloqueoDelDispositivo = false;
+    bool carpetaSoloLectura = false;
 };
 
 // The link failed while the game ran: the cable or the connection to the
@@ -70,8 +65,10 @@ class TransporteSerie : public Transporte
 public:
     explicit TransporteSerie(QObject *parent = nullptr);
 
+    // Opens the device by its real path (see rutaReal), after the lock
+    // checks; throws ErrorPuerto when it cannot.
     void abrir(const QString &dispositivo, qint64 bufferLectura) override;
-    void cerrar() override { puerto.close(); }
+    void cerrar() override;
     bool abierto() const override { return puerto.isOpen(); }
     QIODevice *canal() const override;
     // Sets the line of the port; an open one is read back from the device,
@@ -84,7 +81,8 @@ private:
     void alFallar(QSerialPort::SerialPortError error);
 
     QSerialPort puerto;
-    QString nombre; // the device as it was named
+    BloqueoDispositivo bloqueoDispositivo; // held while the port is open
+    QString nombre;                        // the device as it was named
 };
 
 // The serial link to the other computer. It offers what the game uses of a

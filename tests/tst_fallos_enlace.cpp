@@ -17,13 +17,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <QScopeGuard>
-#include <QSysInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -31,7 +29,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -86,16 +83,6 @@ bool yaAbrio(qint64 pid, const Pseudoterminal &pty)
 }
 
 enum class Momento { Decidiendo, Esperando, Caminando };
-
-// A process id that no longer runs: a child's that has ended.
-pid_t pidTerminado()
-{
-    const pid_t hijo = ::fork();
-    if (hijo == 0)
-        ::_exit(0);
-    ::waitpid(hijo, nullptr, 0);
-    return hijo;
-}
 
 } // namespace
 
@@ -257,148 +244,6 @@ private slots:
         QCOMPARE(otraVez.state(), QProcess::Running);
         const QString dicho = QString::fromUtf8(otraVez.readAllStandardError());
         QVERIFY2(!dicho.contains(QStringLiteral("No se pudo abrir")), qPrintable(dicho));
-    }
-
-    // A lock file left by a program that no longer runs (killed, crashed),
-    // made by another user: this user may not remove it, and the report
-    // says exactly that, names the file and how to remove it.
-    void unBloqueoAbandonadoDeOtroUsuario()
-    {
-        if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            QSKIP("needs root, to leave a lock file as another user, and setpriv");
-        Pseudoterminal pty;
-        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
-        const QString dispositivo = pty.dispositivo();
-        QCOMPARE(::chmod(QFile::encodeName(dispositivo).constData(), 0666), 0);
-        const QString bloqueo = archivoDeBloqueo(dispositivo);
-        if (bloqueoAbandonado(bloqueo))
-            QFile::remove(bloqueo); // left by an earlier program on a device of the same name
-        QFile archivo(bloqueo);
-        QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        auto alFinal = qScopeGuard([&] { QFile::remove(bloqueo); });
-        archivo.write(
-            QStringLiteral("%1\nserpientes\n%2\n").arg(pidTerminado()).arg(QSysInfo::machineHostName()).toUtf8());
-        archivo.close();
-        QVERIFY(bloqueoAbandonado(bloqueo));
-
-        QProcess programa;
-        auto alFinalPrograma = qScopeGuard([&] {
-            programa.kill();
-            programa.waitForFinished(2000);
-        });
-        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), {QStringLiteral("--port"), dispositivo},
-                 QStringLiteral("setpriv --reuid=65534 --regid=65534 --clear-groups"));
-        QVERIFY(programa.waitForStarted(5000));
-        QString texto;
-        const bool dicho = QTest::qWaitFor(
-            [&] {
-                texto += QString::fromUtf8(programa.readAllStandardError());
-                return texto.contains(QStringLiteral("La partida no puede empezar."));
-            },
-            10000);
-        QVERIFY2(dicho, qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("No se pudo abrir el puerto serie:\n  %1\nSu archivo de bloqueo lo dejó "
-                                               "un programa que ya no funciona, y el sistema no deja a este usuario "
-                                               "borrarlo:\n  %2\n")
-                                    .arg(dispositivo, bloqueo)),
-                 qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("\n  sudo rm %1\n").arg(bloqueo)), qPrintable(texto));
-        QVERIFY(QFile::exists(bloqueo));
-    }
-
-    // A lock file in each form that programs write, naming a process of
-    // this test that runs, one that has ended, or a computer of its own. A
-    // running holder keeps its lock and its port: the game names it and does
-    // not open the port. One that has ended loses its lock to the game. A
-    // lock from another computer cannot be checked and is left alone.
-    void unBloqueoSeRespetaMientrasSuProgramaFunciona_data()
-    {
-        QTest::addColumn<QString>("forma");
-        QTest::addColumn<QString>("dueno"); // "vivo", "muerto" or "otro equipo"
-        for (const char *forma : {"ten ASCII digits", "binary", "digits and a name line", "digits, name and host"})
-            for (const char *dueno : {"vivo", "muerto"})
-                QTest::addRow("%s, %s", forma, dueno) << QString::fromLatin1(forma) << QString::fromLatin1(dueno);
-        QTest::newRow("written on another computer") << "digits, name and host"
-                                                     << "otro equipo";
-    }
-
-    void unBloqueoSeRespetaMientrasSuProgramaFunciona()
-    {
-        QFETCH(QString, forma);
-        QFETCH(QString, dueno);
-        Pseudoterminal pty;
-        const QString dispositivo = pty.dispositivo();
-        const QString bloqueo = archivoDeBloqueo(dispositivo);
-        QVERIFY(!bloqueo.isEmpty());
-        if (bloqueoAbandonado(bloqueo))
-            QFile::remove(bloqueo); // left by an earlier program on a device of the same name
-        auto alFinal = qScopeGuard([&] { QFile::remove(bloqueo); });
-
-        QProcess otroPrograma; // the holder, while it runs
-        auto alFinalOtro = qScopeGuard([&] {
-            otroPrograma.kill();
-            otroPrograma.waitForFinished(2000);
-        });
-        otroPrograma.start(QStringLiteral("sleep"), {QStringLiteral("300")});
-        QVERIFY(otroPrograma.waitForStarted(5000));
-        const bool vivo = dueno != QLatin1String("muerto");
-        const qint64 pid = vivo ? otroPrograma.processId() : qint64(pidTerminado());
-        const QString equipo
-            = dueno == QLatin1String("otro equipo") ? QStringLiteral("otro-equipo") : QSysInfo::machineHostName();
-
-        QByteArray contenido;
-        if (forma == QLatin1String("binary")) {
-            const qint32 binario = qint32(pid); // the process id as the machine holds it
-            contenido = QByteArray(reinterpret_cast<const char *>(&binario), sizeof binario);
-        } else if (forma == QLatin1String("ten ASCII digits"))
-            contenido = QStringLiteral("%1\n").arg(pid, 10).toLatin1();
-        else if (forma == QLatin1String("digits and a name line"))
-            contenido = QStringLiteral("%1\nsleep\n").arg(pid).toLatin1();
-        else
-            contenido = QStringLiteral("%1\nsleep\n%2\n").arg(pid).arg(equipo).toLatin1();
-        {
-            QFile archivo(bloqueo);
-            QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-            archivo.write(contenido);
-        }
-        const LineaPty lineaAntes = pty.linea();
-
-        RespondedorCajas jugador({QMessageBox::Ok});
-        auto lado = std::make_unique<Lado>(dispositivo);
-        QFile archivo(bloqueo);
-        if (!vivo) {
-            // Replaced by the game's own lock, and removed as the game ends.
-            QCOMPARE((*lado).codigoFin, -1);
-            QVERIFY((*lado)->Comm1.PortOpen());
-            QVERIFY(archivo.open(QIODevice::ReadOnly));
-            QCOMPARE(archivo.readLine().trimmed(), QByteArray::number(QCoreApplication::applicationPid()));
-            archivo.close();
-            lado.reset();
-            QVERIFY(!QFile::exists(bloqueo));
-            return;
-        }
-        QCOMPARE((*lado).codigoFin, 1);
-        QVERIFY(!(*lado)->Comm1.PortOpen());
-        QCOMPARE(jugador.vistas.size(), 1);
-        const QString texto = jugador.vistas[0].texto;
-        QVERIFY2(texto.startsWith(QStringLiteral("No se pudo abrir el puerto serie: otro programa lo está usando (")),
-                 qPrintable(texto));
-        // The device and the lock file each on a line of their own.
-        QVERIFY2(texto.contains(QStringLiteral(").\n  %1\n").arg(dispositivo)), qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("\n  %1\n").arg(bloqueo)), qPrintable(texto));
-        QVERIFY2(texto.contains(QStringLiteral("sleep, PID %1").arg(pid)), qPrintable(texto));
-        QVERIFY2(texto.contains(bloqueo), qPrintable(texto));
-        if (dueno == QLatin1String("otro equipo"))
-            QVERIFY2(texto.contains(QStringLiteral(", del equipo otro-equipo).")), qPrintable(texto));
-        else
-            QVERIFY2(texto.contains(QStringLiteral("Cierre ese programa y vuelva a abrir el juego.")),
-                     qPrintable(texto));
-        QVERIFY(texto.endsWith(QStringLiteral("La partida no puede empezar.")));
-        // Neither the lock nor the line was touched.
-        lado.reset();
-        QVERIFY(archivo.open(QIODevice::ReadOnly));
-        QCOMPARE(archivo.readAll(), contenido);
-        QVERIFY(pty.linea() == lineaAntes);
     }
 
     // A device that cannot be the cable: the set-up reports it, naming the

@@ -551,13 +551,7 @@ void frmSerpientes::informarError(const std::exception &error)
         QStringList puertos;
         for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
             puertos << info.systemLocation();
-        if (!errorPuerto->bloqueoAjeno.isEmpty())
-            texto
-                = mensajePuertoAjeno(errorPuerto->dispositivo, errorPuerto->bloqueoAjeno, errorPuerto->dueno, puertos);
-        else if (!errorPuerto->bloqueoAbandonado.isEmpty())
-            texto = mensajeBloqueoAbandonado(errorPuerto->dispositivo, errorPuerto->bloqueoAbandonado);
-        else
-            texto = mensajeErrorPuerto(errorPuerto->dispositivo, errorPuerto->codigo, errorPuerto->razon, puertos);
+        texto = mensajePuerto(*errorPuerto, puertos);
     } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
         texto = mensajeEnlacePerdido(*perdido);
     } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {

@@ -5,6 +5,8 @@
 #include "../link/bloqueo.h"
 #include "../link/enlacered.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // Qt reports a port that another program holds, by its lock file or by the
@@ -77,8 +79,17 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
     return texto;
 }
 
-QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo)
+QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo, bool soloLectura)
 {
+    if (soloLectura)
+        return QStringLiteral(
+                   "No se pudo abrir el puerto serie:\n%1\n"
+                   "Su archivo de bloqueo lo dejó un programa que ya no funciona, y nadie puede borrarlo: "
+                   "la carpeta de los archivos de bloqueo es de solo lectura:\n%2\n\n"
+                   "Nadie está usando el puerto. Elija otro puerto, o pida al administrador del equipo que "
+                   "vuelva a montar esa carpeta con permiso de escritura.\n"
+                   "La partida no puede empezar.")
+            .arg(lineaAparte(dispositivo), lineaAparte(archivo));
     return QStringLiteral(
                "No se pudo abrir el puerto serie:\n%1\n"
                "Su archivo de bloqueo lo dejó un programa que ya no funciona, y el sistema no deja a "
@@ -87,6 +98,48 @@ QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &arch
                "y vuelva a abrir el juego.\n"
                "La partida no puede empezar.")
         .arg(lineaAparte(dispositivo), lineaAparte(archivo), lineaAparte(QStringLiteral("sudo rm ") + archivo));
+}
+
+QString mensajeBloqueoInvalido(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
+                               bool soloLectura, const QStringList &puertosExistentes)
+{
+    QString texto = QStringLiteral(
+                        "No se pudo abrir el puerto serie: su archivo de bloqueo no es válido.\n%1\n\n"
+                        "El archivo de bloqueo %2, así que no se sabe si algún programa usa el puerto:\n%3\n")
+                        .arg(lineaAparte(dispositivo), dueno.defecto, lineaAparte(archivo));
+    if (soloLectura) {
+        texto += QStringLiteral(
+            "Nadie puede borrarlo: la carpeta de los archivos de bloqueo es de solo lectura. Elija otro puerto, "
+            "o pida al administrador del equipo que vuelva a montar esa carpeta con permiso de escritura.\n");
+    } else {
+        const QFileInfo queHay(archivo);
+        const QString orden
+            = queHay.isDir() && !queHay.isSymLink() ? QStringLiteral("sudo rm -r ") : QStringLiteral("sudo rm ");
+        texto += QStringLiteral(
+                     "Si ningún programa usa el puerto, compruebe quién lo puso ahí y bórrelo como administrador:\n"
+                     "%1\ny vuelva a abrir el juego.\n")
+                     .arg(lineaAparte(orden + archivo));
+    }
+    texto += comoElegirOtroPuerto(puertosExistentes);
+    texto += QStringLiteral("La partida no puede empezar.");
+    return texto;
+}
+
+QString mensajeDispositivoBloqueado(const QString &dispositivo, const DuenoBloqueo &dueno,
+                                    const QStringList &puertosExistentes)
+{
+    QString programa = QStringLiteral("el sistema no dice cuál");
+    if (dueno.pid > 0)
+        programa = dueno.programa.isEmpty() ? QStringLiteral("el proceso %1").arg(dueno.pid)
+                                            : QStringLiteral("%1, PID %2").arg(dueno.programa).arg(dueno.pid);
+    QString texto = QStringLiteral(
+                        "No se pudo abrir el puerto serie: otro programa lo está usando (%2).\n%1\n\n"
+                        "Ese programa, un terminal serie quizá, tiene el dispositivo bloqueado para él solo. "
+                        "Cierre ese programa y vuelva a abrir el juego.\n")
+                        .arg(lineaAparte(dispositivo), programa);
+    texto += comoElegirOtroPuerto(puertosExistentes);
+    texto += QStringLiteral("La partida no puede empezar.");
+    return texto;
 }
 
 QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
@@ -113,6 +166,27 @@ QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, c
     texto += comoElegirOtroPuerto(puertosExistentes);
     texto += QStringLiteral("La partida no puede empezar.");
     return texto;
+}
+
+QString mensajePuerto(const ErrorPuerto &error, const QStringList &puertosExistentes)
+{
+    if (error.bloqueoDelDispositivo)
+        return mensajeDispositivoBloqueado(error.dispositivo, error.dueno, puertosExistentes);
+    if (!error.archivoBloqueo.isEmpty()) {
+        switch (error.dueno.estado) {
+        case DuenoBloqueo::Estado::Vivo:
+        case DuenoBloqueo::Estado::OtroEquipo:
+            return mensajePuertoAjeno(error.dispositivo, error.archivoBloqueo, error.dueno, puertosExistentes);
+        case DuenoBloqueo::Estado::Muerto:
+            return mensajeBloqueoAbandonado(error.dispositivo, error.archivoBloqueo, error.carpetaSoloLectura);
+        case DuenoBloqueo::Estado::Ilegible:
+        case DuenoBloqueo::Estado::NoEsArchivo:
+            return mensajeBloqueoInvalido(error.dispositivo, error.archivoBloqueo, error.dueno,
+                                          error.carpetaSoloLectura, puertosExistentes);
+        case DuenoBloqueo::Estado::Libre: break;
+        }
+    }
+    return mensajeErrorPuerto(error.dispositivo, error.codigo, error.razon, puertosExistentes);
 }
 
 QString mensajeFalloEnlace(const QString &dispositivo)
@@ -246,12 +320,16 @@ QString razonParaElDialogo(const std::exception &error)
     // The dialog is where the player chooses again: no command lines, and
     // no word of the game closing, since it does not.
     if (const auto *puerto = dynamic_cast<const ErrorPuerto *>(&error)) {
-        if (!puerto->bloqueoAjeno.isEmpty() || !puerto->bloqueoAbandonado.isEmpty())
+        if (puerto->bloqueoDelDispositivo)
+            return QStringLiteral(
+                       "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2). "
+                       "Elija otro puerto, o cierre ese programa.")
+                .arg(puerto->dispositivo, puerto->razon);
+        if (!puerto->archivoBloqueo.isEmpty())
             return QStringLiteral(
                        "No se pudo abrir el puerto serie %1: otro programa lo está usando, "
                        "o lo dejó bloqueado (%2). Elija otro puerto, o cierre ese programa.")
-                .arg(puerto->dispositivo,
-                     puerto->bloqueoAjeno.isEmpty() ? puerto->bloqueoAbandonado : puerto->bloqueoAjeno);
+                .arg(puerto->dispositivo, puerto->razon);
         QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).")
                             .arg(puerto->dispositivo, descripcion(puerto->codigo, puerto->razon), puerto->razon);
         if (puerto->codigo == QSerialPort::PermissionError && !esBloqueo(puerto->razon))

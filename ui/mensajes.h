@@ -12,6 +12,7 @@ class ErrorRed;
 struct SucesoEnlace;
 struct DuenoBloqueo;
 class ErrorEnlacePerdido;
+class ErrorPuerto;
 
 // The texts of the window's message boxes that are not fixed by the game.
 
@@ -21,13 +22,28 @@ QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortEr
                            const QStringList &puertosExistentes);
 
 // The port's lock file was left by a program that no longer runs, and this
-// user may not remove it: which file, and how to remove it.
-QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo);
+// user may not remove it: which file, and how to remove it; or, in a
+// read-only lock folder, that nobody can.
+QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo, bool soloLectura = false);
+
+// The port's lock file names no process: it is empty or holds no process
+// id, or it is something else than a file (a named pipe, a folder, a link).
+QString mensajeBloqueoInvalido(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
+                               bool soloLectura, const QStringList &puertosExistentes);
+
+// Another program holds the device's own lock (flock): who, where the
+// system tells, and what to do.
+QString mensajeDispositivoBloqueado(const QString &dispositivo, const DuenoBloqueo &dueno,
+                                    const QStringList &puertosExistentes);
 
 // The port's lock file names a program that holds it, on this computer or
 // on another: who, and what to do.
 QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
                            const QStringList &puertosExistentes);
+
+// The port could not be opened, whatever the reason: the message of the
+// lock that refused it, or of the device.
+QString mensajePuerto(const ErrorPuerto &error, const QStringList &puertosExistentes);
 
 // The link failed while the game ran.
 QString mensajeFalloEnlace(const QString &dispositivo);
