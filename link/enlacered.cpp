@@ -144,6 +144,7 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
 {
     bufferLectura = bytes;
     enPartida = false;
+    avisandoMarcha = false;
     retenido.clear();
     if (papel == Papel::Escucha) {
         if (!servidor.listen(direccionEscucha, destino.puerto)) {
@@ -165,6 +166,7 @@ void TransporteTcp::cerrar()
 {
     estaAbierto = false;
     enPartida = false;
+    avisandoMarcha = false;
     reintento.stop();
     servidor.close();
     soltarSocket();
@@ -253,8 +255,9 @@ void TransporteTcp::alEntrarConexion()
 {
     while (QTcpSocket *entrante = servidor.nextPendingConnection()) {
         const QString desde = textoDireccion(entrante->peerAddress());
-        if (enPartida || !estaAbierto) {
-            // Only the first computer plays: the connection is closed
+        if (enPartida || !estaAbierto || avisandoMarcha) {
+            // Only the first computer plays, and none while the player is
+            // told that the last one left: the connection is closed
             // unread, so nothing it sends reaches the game.
             entrante->abort();
             entrante->deleteLater();
@@ -340,9 +343,24 @@ void TransporteTcp::volverAEsperar()
     retenido = jugo ? QByteArray() : enviadosSinRespuesta;
     enviadosSinRespuesta.clear();
     recibido = false;
-    if (jugo)
-        contar(SucesoEnlace::Tipo::Marcho, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
-    contarEspera();
+    if (!jugo) {
+        contarEspera();
+        return;
+    }
+    // The player is told first (the window may do it at once, in a box, or
+    // after what it is doing): until then nobody else is taken in, so that
+    // computers that connect, send and leave meanwhile make no box each.
+    avisandoMarcha = true;
+    contar(SucesoEnlace::Tipo::Marcho, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
+}
+
+void TransporteTcp::seguirEsperando()
+{
+    if (!avisandoMarcha)
+        return;
+    avisandoMarcha = false;
+    if (estaAbierto)
+        contarEspera();
 }
 
 void TransporteTcp::soltarSocket()

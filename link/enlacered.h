@@ -58,8 +58,11 @@ public:
 // on it (a port check, a scanner, a program closed at once) was never a
 // game: what was sent on it is held again for the next computer, and the
 // wait goes on. A computer that leaves after it sent something is told as
-// Marcho, and the wait goes on for the next one. The connecting side ends
-// with the connection, as a cable that is pulled out does.
+// Marcho, and nobody else is taken in (a connection is closed at once,
+// unread) until the player has been told and seguirEsperando() is called:
+// a stream of computers that connect, send and leave is told once. The
+// connecting side ends with the connection, as a cable that is pulled out
+// does.
 class TransporteTcp : public Transporte
 {
     Q_OBJECT
@@ -91,6 +94,9 @@ public:
     bool esperandoReintento() const { return reintento.isActive(); }
     // Tries to connect again now rather than when the retry timer ticks.
     void reintentar();
+    // The player knows that the other computer left (Marcho): the listener
+    // says that it waits, and takes in the next computer.
+    void seguirEsperando();
 
 private:
     enum class Papel { Escucha, Conecta };
@@ -115,6 +121,9 @@ private:
     qint64 bufferLectura = 0;
     bool estaAbierto = false;
     bool enPartida = false; // the other computer connected, and the game runs on it
+    // The other computer left and the player has not been told yet: no
+    // one else is taken in meanwhile.
+    bool avisandoMarcha = false;
     QString direccionDelOtro;
     QTcpServer servidor;
     QPointer<QTcpSocket> socket;

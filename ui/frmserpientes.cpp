@@ -100,13 +100,14 @@ void frmSerpientes::mostrarSuceso(const SucesoEnlace &suceso)
         avisoRechazos.rechazada(texto);
         StatusBar1->showMessage(estadoEnlace.isEmpty() ? texto : estadoEnlace + QLatin1Char(' ') + texto);
         return;
-    case SucesoEnlace::Tipo::Marcho:
-        eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
-        break;
     default: break;
     }
     estadoEnlace = texto;
     StatusBar1->showMessage(texto);
+    // After the status bar: the box may open at once, and what the link
+    // says once it is answered is newer than the departure.
+    if (suceso.tipo == SucesoEnlace::Tipo::Marcho)
+        eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
 }
 
 void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
@@ -116,6 +117,9 @@ void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
     blancosRetenidos.clear();
     nuevo = 1;
     Form_Load();
+    // Only now, with the new game set up, is the next computer taken in.
+    if (auto *red = qobject_cast<TransporteTcp *>(&Comm1.transporte()))
+        red->seguirEsperando();
 }
 
 void frmSerpientes::cargar()

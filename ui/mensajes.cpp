@@ -221,6 +221,11 @@ QString textoSuceso(const SucesoEnlace &suceso)
         return QStringLiteral("%1 no responde (%2); se reintenta cada segundo…").arg(suceso.otroEquipo, suceso.razon);
     case SucesoEnlace::Tipo::Conectado: return QStringLiteral("Conectado con %1.").arg(suceso.otroEquipo);
     case SucesoEnlace::Tipo::Rechazada:
+        // Nobody holds the game while the player is told that the last
+        // computer left.
+        if (suceso.otroEquipo.isEmpty())
+            return QStringLiteral("Se rechazó una conexión desde %1: la partida nueva aún no ha empezado.")
+                .arg(suceso.desde);
         return QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.")
             .arg(suceso.desde, suceso.otroEquipo);
     case SucesoEnlace::Tipo::Perdida: return QStringLiteral("Se perdió la conexión con %1.").arg(suceso.otroEquipo);
