@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,11 +35,12 @@ std::optional<Destino> leerDestino(const QString &texto, quint16 puerto = puerto
 QString textoDestino(const Destino &destino);
 
 // The network link could not be set up: the other computer's name is
-// unknown, or this computer cannot listen on the port.
+// unknown, no name server answered for it, or this computer cannot listen
+// on the port.
 class ErrorRed : public ErrorEjecucion
 {
 public:
-    enum class Causa { NombreDesconocido, PuertoOcupado, SinPermiso, Otra };
+    enum class Causa { NombreDesconocido, NombreSinRespuesta, PuertoOcupado, SinPermiso, Otra };
 
     ErrorRed(Causa causa, const QString &donde, const QString &razon);
 
@@ -103,6 +105,8 @@ private:
     TransporteTcp(Papel papel, const QHostAddress &direccion, const Destino &destino);
 
     void alEntrarConexion();
+    void alResolver(const QHostInfo &resultado);
+    void probarSiguienteDireccion();
     void alConectar();
     void alFallarSocket(QAbstractSocket::SocketError error);
     void empezarPartida();
@@ -124,6 +128,8 @@ private:
     // The other computer left and the player has not been told yet: no
     // one else is taken in meanwhile.
     bool avisandoMarcha = false;
+    int busqueda = -1;             // the lookup of the other computer's name under way
+    QList<QHostAddress> porProbar; // its addresses not tried yet in this attempt
     QString direccionDelOtro;
     QTcpServer servidor;
     QPointer<QTcpSocket> socket;
@@ -134,6 +140,11 @@ private:
     bool recibido = false;
     QByteArray enviadosSinRespuesta;
 };
+
+// A lookup of a name has been started and has not come back. It cannot be
+// cancelled, and Qt waits for it as the application ends: the program then
+// ends without waiting (main.cpp).
+bool quedaUnaBusquedaDeNombre();
 
 // This computer's network addresses, as the other player would type them:
 // its IPv4 addresses, or its global IPv6 ones where it has no IPv4;

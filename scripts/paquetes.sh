@@ -37,8 +37,9 @@ PAQUETES_PAQUETE=(dpkg-dev file lintian)
 
 # What the tests need on top: the validators of the desktop entry and the
 # AppStream metadata, and what makes, opens and checks the Debian package (the
-# test of the package: dpkg-dev, file, readelf of binutils, lintian).
-PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian)
+# test of the package: dpkg-dev, file, readelf of binutils, lintian); ip of
+# iproute2 brings up the loopback of a network namespace that a test makes.
+PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian iproute2)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.

@@ -491,8 +491,10 @@ private slots:
         QTest::newRow("the other computer turns it away")
             << "rechaza"
             << "cerró la conexión antes de que empezara la partida: ya juega con otro equipo";
+        // A name that no computer can have: refused before any name server
+        // is asked, so that the test asks none outside this machine.
         QTest::newRow("a name that does not resolve") << "nombre"
-                                                      << "No se encontró el equipo no-such-host.invalid";
+                                                      << "No se encontró el equipo no-such-host..invalid";
         QTest::newRow("a port already taken") << "ocupado"
                                               << "otro programa lo está usando";
     }
@@ -511,7 +513,7 @@ private slots:
         const bool conecta = caso == QLatin1String("cierra") || caso == QLatin1String("rechaza");
         if (caso == QLatin1String("nombre")) {
             arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
-                     {QStringLiteral("--connect"), QStringLiteral("no-such-host.invalid")});
+                     {QStringLiteral("--connect"), QStringLiteral("no-such-host..invalid")});
         } else if (conecta) {
             QVERIFY(otroPrograma.listen(QHostAddress::LocalHost, puerto));
             arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),

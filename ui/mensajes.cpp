@@ -182,6 +182,12 @@ QString mensajeErrorRed(const ErrorRed &error)
             "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
             "otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
         break;
+    case ErrorRed::Causa::NombreSinRespuesta:
+        texto = QStringLiteral(
+            "No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2).\n\n"
+            "Compruebe la conexión de este equipo a la red y vuelva a intentarlo, o escriba la dirección "
+            "que muestra la barra de estado del otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
+        break;
     case ErrorRed::Causa::PuertoOcupado:
         texto = QStringLiteral(
             "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
@@ -263,6 +269,11 @@ QString razonParaElDialogo(const std::exception &error)
             return QStringLiteral(
                        "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2). "
                        "Compruebe el nombre, o escriba la dirección que muestra el otro equipo.")
+                .arg(red->donde, red->razon);
+        case ErrorRed::Causa::NombreSinRespuesta:
+            return QStringLiteral(
+                       "No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2). "
+                       "Compruebe la red, o escriba la dirección que muestra el otro equipo.")
                 .arg(red->donde, red->razon);
         case ErrorRed::Causa::PuertoOcupado:
             return QStringLiteral(
