@@ -2,11 +2,15 @@
 
 #include "inicio.h"
 #include "lineaordenes.h"
+#include "link/enlacered.h"
 #include "senales.h"
 #include "ui/traduccion.h"
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -71,5 +75,14 @@ int main(int argc, char *argv[])
     const int codigo = std::holds_alternative<EleccionEnDialogo>(leida)
         ? elegirYJugar(cerrar)
         : jugar(opcionesVentana(std::get<EleccionEnlace>(leida)), cerrar);
-    return codigoSenal && codigo == 0 ? codigoSenal : codigo;
+    const int salida = codigoSenal && codigo == 0 ? codigoSenal : codigo;
+    // The window is gone and its link closed. A lookup of the other
+    // computer's name may still wait for a name server that does not
+    // answer; it cannot be cancelled, and Qt would wait for it as the
+    // application ends, with nothing on the screen.
+    if (quedaUnaBusquedaDeNombre()) {
+        std::fflush(nullptr);
+        std::_Exit(salida);
+    }
+    return salida;
 }

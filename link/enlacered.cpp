@@ -12,6 +12,9 @@
 
 namespace {
 
+// Lookups started whose answer has not come back to the game.
+int busquedasSinTerminar = 0;
+
 // An IPv4 peer reaches a socket that listens on every address as an
 // IPv4-mapped IPv6 address (::ffff:192.168.1.20): shown as the player knows it.
 QString textoDireccion(const QHostAddress &direccion)
@@ -95,6 +98,11 @@ ErrorRed::ErrorRed(Causa causa, const QString &donde, const QString &razon)
 {
 }
 
+bool quedaUnaBusquedaDeNombre()
+{
+    return busquedasSinTerminar > 0;
+}
+
 QStringList direccionesDeEsteEquipo()
 {
     QStringList ipv4, ipv6;
@@ -137,6 +145,8 @@ TransporteTcp::TransporteTcp(Papel papel, const QHostAddress &direccion, const D
 
 TransporteTcp::~TransporteTcp()
 {
+    if (busqueda != -1)
+        QHostInfo::abortHostLookup(busqueda);
     soltarSocket();
 }
 
@@ -144,6 +154,7 @@ void TransporteTcp::abrir(const QString &, qint64 bytes)
 {
     bufferLectura = bytes;
     enPartida = false;
+    avisandoMarcha = false;
     retenido.clear();
     if (papel == Papel::Escucha) {
         if (!servidor.listen(direccionEscucha, destino.puerto)) {
@@ -165,7 +176,13 @@ void TransporteTcp::cerrar()
 {
     estaAbierto = false;
     enPartida = false;
+    avisandoMarcha = false;
     reintento.stop();
+    // Its answer is no longer wanted; the lookup itself runs on.
+    if (busqueda != -1)
+        QHostInfo::abortHostLookup(busqueda);
+    busqueda = -1;
+    porProbar.clear();
     servidor.close();
     soltarSocket();
     retenido.clear();
@@ -239,14 +256,52 @@ void TransporteTcp::contar(SucesoEnlace::Tipo tipo, const std::function<void(Suc
 
 void TransporteTcp::reintentar()
 {
-    if (!estaAbierto || papel != Papel::Conecta || enPartida)
+    if (!estaAbierto || papel != Papel::Conecta || enPartida || busqueda != -1)
         return;
     reintento.stop();
     soltarSocket();
+    contar(SucesoEnlace::Tipo::Conectando);
+    const QHostAddress direccion(destino.equipo);
+    if (!direccion.isNull()) {
+        // An address needs no lookup (Qt would look its name up instead).
+        porProbar = {direccion};
+        probarSiguienteDireccion();
+        return;
+    }
+    // Looked up here rather than by the socket, which tells a name that
+    // does not exist and a name server that never answered alike.
+    ++busquedasSinTerminar;
+    busqueda = QHostInfo::lookupHost(destino.equipo, this, &TransporteTcp::alResolver);
+}
+
+void TransporteTcp::alResolver(const QHostInfo &resultado)
+{
+    --busquedasSinTerminar;
+    busqueda = -1;
+    if (!estaAbierto || enPartida)
+        return;
+    if (resultado.error() != QHostInfo::NoError || resultado.addresses().isEmpty()) {
+        // Any other error is the resolver's: no name server answered in
+        // time, or none could be reached (EAI_AGAIN and the like).
+        const bool noExiste = resultado.error() == QHostInfo::HostNotFound || resultado.error() == QHostInfo::NoError;
+        const QString donde = textoDestino(destino);
+        cerrar();
+        emit fallo(std::make_exception_ptr(
+            ErrorRed(noExiste ? ErrorRed::Causa::NombreDesconocido : ErrorRed::Causa::NombreSinRespuesta, donde,
+                     resultado.errorString())));
+        return;
+    }
+    porProbar = resultado.addresses();
+    probarSiguienteDireccion();
+}
+
+// Each address of the name in turn, as the socket itself would try them.
+void TransporteTcp::probarSiguienteDireccion()
+{
+    soltarSocket();
     tomarSocket(new QTcpSocket);
     connect(socket, &QTcpSocket::connected, this, &TransporteTcp::alConectar);
-    contar(SucesoEnlace::Tipo::Conectando);
-    socket->connectToHost(destino.equipo, destino.puerto);
+    socket->connectToHost(porProbar.takeFirst(), destino.puerto);
 }
 
 void TransporteTcp::alConectar()
@@ -259,8 +314,9 @@ void TransporteTcp::alEntrarConexion()
 {
     while (QTcpSocket *entrante = servidor.nextPendingConnection()) {
         const QString desde = textoDireccion(entrante->peerAddress());
-        if (enPartida || !estaAbierto) {
-            // Only the first computer plays: the connection is closed
+        if (enPartida || !estaAbierto || avisandoMarcha) {
+            // Only the first computer plays, and none while the player is
+            // told that the last one left: the connection is closed
             // unread, so nothing it sends reaches the game.
             entrante->abort();
             entrante->deleteLater();
@@ -297,7 +353,7 @@ void TransporteTcp::empezarPartida()
         emit llegaron();
 }
 
-void TransporteTcp::alFallarSocket(QAbstractSocket::SocketError error)
+void TransporteTcp::alFallarSocket(QAbstractSocket::SocketError)
 {
     if (!estaAbierto)
         return;
@@ -305,11 +361,8 @@ void TransporteTcp::alFallarSocket(QAbstractSocket::SocketError error)
         perder();
         return;
     }
-    if (error == QAbstractSocket::HostNotFoundError) {
-        const QString donde = textoDestino(destino);
-        const QString razon = socket ? socket->errorString() : QString();
-        cerrar();
-        emit fallo(std::make_exception_ptr(ErrorRed(ErrorRed::Causa::NombreDesconocido, donde, razon)));
+    if (papel == Papel::Conecta && !porProbar.isEmpty()) {
+        probarSiguienteDireccion();
         return;
     }
     // Nobody listens there yet, or the network does not reach it yet.
@@ -346,9 +399,24 @@ void TransporteTcp::volverAEsperar()
     retenido = jugo ? QByteArray() : enviadosSinRespuesta;
     enviadosSinRespuesta.clear();
     recibido = false;
-    if (jugo)
-        contar(SucesoEnlace::Tipo::Marcho, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
-    contarEspera();
+    if (!jugo) {
+        contarEspera();
+        return;
+    }
+    // The player is told first (the window may do it at once, in a box, or
+    // after what it is doing): until then nobody else is taken in, so that
+    // computers that connect, send and leave meanwhile make no box each.
+    avisandoMarcha = true;
+    contar(SucesoEnlace::Tipo::Marcho, [&](SucesoEnlace &suceso) { suceso.otroEquipo = otro; });
+}
+
+void TransporteTcp::seguirEsperando()
+{
+    if (!avisandoMarcha)
+        return;
+    avisandoMarcha = false;
+    if (estaAbierto)
+        contarEspera();
 }
 
 void TransporteTcp::soltarSocket()

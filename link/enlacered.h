@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,11 +35,12 @@ std::optional<Destino> leerDestino(const QString &texto, quint16 puerto = puerto
 QString textoDestino(const Destino &destino);
 
 // The network link could not be set up: the other computer's name is
-// unknown, or this computer cannot listen on the port.
+// unknown, no name server answered for it, or this computer cannot listen
+// on the port.
 class ErrorRed : public ErrorEjecucion
 {
 public:
-    enum class Causa { NombreDesconocido, PuertoOcupado, SinPermiso, Otra };
+    enum class Causa { NombreDesconocido, NombreSinRespuesta, PuertoOcupado, SinPermiso, Otra };
 
     ErrorRed(Causa causa, const QString &donde, const QString &razon);
 
@@ -58,8 +60,11 @@ public:
 // on it (a port check, a scanner, a program closed at once) was never a
 // game: what was sent on it is held again for the next computer, and the
 // wait goes on. A computer that leaves after it sent something is told as
-// Marcho, and the wait goes on for the next one. The connecting side ends
-// with the connection, as a cable that is pulled out does.
+// Marcho, and nobody else is taken in (a connection is closed at once,
+// unread) until the player has been told and seguirEsperando() is called:
+// a stream of computers that connect, send and leave is told once. The
+// connecting side ends with the connection, as a cable that is pulled out
+// does.
 class TransporteTcp : public Transporte
 {
     Q_OBJECT
@@ -93,12 +98,17 @@ public:
     bool esperandoReintento() const { return reintento.isActive(); }
     // Tries to connect again now rather than when the retry timer ticks.
     void reintentar();
+    // The player knows that the other computer left (Marcho): the listener
+    // says that it waits, and takes in the next computer.
+    void seguirEsperando();
 
 private:
     enum class Papel { Escucha, Conecta };
     TransporteTcp(Papel papel, const QHostAddress &direccion, const Destino &destino);
 
     void alEntrarConexion();
+    void alResolver(const QHostInfo &resultado);
+    void probarSiguienteDireccion();
     void alConectar();
     void alFallarSocket(QAbstractSocket::SocketError error);
     void empezarPartida();
@@ -117,6 +127,11 @@ private:
     qint64 bufferLectura = 0;
     bool estaAbierto = false;
     bool enPartida = false; // the other computer connected, and the game runs on it
+    // The other computer left and the player has not been told yet: no
+    // one else is taken in meanwhile.
+    bool avisandoMarcha = false;
+    int busqueda = -1;             // the lookup of the other computer's name under way
+    QList<QHostAddress> porProbar; // its addresses not tried yet in this attempt
     QString direccionDelOtro;
     QTcpServer servidor;
     QPointer<QTcpSocket> socket;
@@ -127,6 +142,11 @@ private:
     bool recibido = false;
     QByteArray enviadosSinRespuesta;
 };
+
+// A lookup of a name has been started and has not come back. It cannot be
+// cancelled, and Qt waits for it as the application ends: the program then
+// ends without waiting (main.cpp).
+bool quedaUnaBusquedaDeNombre();
 
 // This computer's network addresses, as the other player would type them:
 // its IPv4 addresses, or its global IPv6 ones where it has no IPv4;

@@ -386,6 +386,92 @@ private slots:
         QCOMPARE(jugador.vistas.size(), 1);
     }
 
+    // Computers that connect, send a roll and leave, one after another
+    // while the box about the first one that left is open (or waits behind
+    // another box): they are turned away unread, and the player reads one
+    // box and gets one new game. Once it is answered the status bar says
+    // that the window waits, and the next computer is taken in and plays.
+    void unaRafagaDeMarchasDaUnaCaja_data()
+    {
+        QTest::addColumn<bool>("trasOtraCaja");
+        QTest::newRow("the box opens at once") << false;
+        QTest::newRow("the box waits behind the About box") << true;
+    }
+
+    void unaRafagaDeMarchasDaUnaCaja()
+    {
+        QFETCH(bool, trasOtraCaja);
+        constexpr int rafaga = 50;
+        QTcpSocket siguiente; // the computer that comes after; outlives the window
+        TransporteTcp *transporteA = nullptr;
+        Lado a(porRed([] { return TransporteTcp::escuchar(0, QHostAddress::LocalHost); }, transporteA), 1);
+        const quint16 puerto = transporteA->puertoEscucha();
+        const std::uint64_t semillaAntes = a.siguienteSemilla; // one more at every set-up
+        int marchas = 0;
+        int rechazadas = 0;
+        QObject contexto;
+        connect(transporteA, &Transporte::suceso, &contexto, [&](const SucesoEnlace &suceso) {
+            marchas += suceso.tipo == SucesoEnlace::Tipo::Marcho;
+            rechazadas += suceso.tipo == SucesoEnlace::Tipo::Rechazada;
+        });
+        auto llegaYSeVa = [&] {
+            QTcpSocket otro;
+            otro.connectToHost(QHostAddress::LocalHost, puerto);
+            if (!otro.waitForConnected(5000))
+                return false;
+            otro.write(" 3");
+            (void)otro.waitForBytesWritten(2000);
+            otro.disconnectFromHost();
+            return true;
+        };
+        auto primeroSeVa = [&] {
+            QVERIFY(llegaYSeVa());
+            QVERIFY(QTest::qWaitFor([&] { return marchas == 1; }, 5000));
+        };
+
+        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Ok});
+        bool rafagaHecha = false;
+        jugador.mientrasAbierta = [&](const CajaVista &) {
+            if (rafagaHecha)
+                return;
+            rafagaHecha = true;
+            if (trasOtraCaja)
+                primeroSeVa();
+            for (int i = 0; i < rafaga; ++i)
+                QVERIFY(llegaYSeVa());
+            QVERIFY(QTest::qWaitFor([&] { return rechazadas == rafaga; }, 10000));
+        };
+        if (trasOtraCaja)
+            a->mnu_Ayuda_Acercade->trigger();
+        else
+            primeroSeVa();
+        QVERIFY(QTest::qWaitFor([&] { return a.siguienteSemilla == semillaAntes + 1; }, 10000));
+        QVERIFY(rafagaHecha);
+        QCOMPARE(rechazadas, rafaga);
+        QCOMPARE(marchas, 1);
+
+        const int cajas = trasOtraCaja ? 2 : 1;
+        QCOMPARE(jugador.vistas.size(), cajas);
+        QVERIFY2(jugador.vistas.last().texto.startsWith(QStringLiteral("El otro equipo, 127.0.0.1, dejó la partida")),
+                 qPrintable(jugador.vistas.last().texto));
+        QCOMPARE(a->juegoIniciado, Entero16(0));
+        QCOMPARE(a->estadoTurno, Entero16(0));
+        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Esperando en el puerto %1").arg(puerto)),
+                 qPrintable(a->StatusBar1->currentMessage()));
+
+        // The next computer is taken in, and its roll is the new game's.
+        siguiente.connectToHost(QHostAddress::LocalHost, puerto);
+        QVERIFY(siguiente.waitForConnected(5000));
+        siguiente.write(" 4");
+        QVERIFY(QTest::qWaitFor([&] { return a->lblRecibe->text() == QLatin1String(" 4"); }, 5000));
+        QVERIFY2(a->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con 127.0.0.1.")),
+                 qPrintable(a->StatusBar1->currentMessage()));
+        QCOMPARE(a->estadoTurno, Entero16(1));
+        QCOMPARE(jugador.vistas.size(), cajas);
+        QCOMPARE(a.siguienteSemilla, semillaAntes + 1);
+        QCOMPARE(a.codigoFin, -1);
+    }
+
     // A computer that holds the game without playing (a squatter): the
     // player who comes next is turned away, and told that the other
     // computer closed before the game began, as it plays with another. The
@@ -461,8 +547,10 @@ private slots:
         QTest::newRow("the other computer turns it away")
             << "rechaza"
             << "cerró la conexión antes de que empezara la partida: ya juega con otro equipo";
+        // A name that no computer can have: refused before any name server
+        // is asked, so that the test asks none outside this machine.
         QTest::newRow("a name that does not resolve") << "nombre"
-                                                      << "No se encontró el equipo no-such-host.invalid";
+                                                      << "No se encontró el equipo no-such-host..invalid";
         QTest::newRow("a port already taken") << "ocupado"
                                               << "otro programa lo está usando";
     }
@@ -481,7 +569,7 @@ private slots:
         const bool conecta = caso == QLatin1String("cierra") || caso == QLatin1String("rechaza");
         if (caso == QLatin1String("nombre")) {
             arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),
-                     {QStringLiteral("--connect"), QStringLiteral("no-such-host.invalid")});
+                     {QStringLiteral("--connect"), QStringLiteral("no-such-host..invalid")});
         } else if (conecta) {
             QVERIFY(otroPrograma.listen(QHostAddress::LocalHost, puerto));
             arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE),

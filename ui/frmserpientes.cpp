@@ -109,14 +109,15 @@ void frmSerpientes::mostrarSuceso(const SucesoEnlace &suceso)
         StatusBar1->showMessage(estado.isEmpty() ? texto : estado + QLatin1Char(' ') + texto);
         return;
     }
-    case SucesoEnlace::Tipo::Marcho:
-        eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
-        break;
     default: break;
     }
     estadoEnlace = texto;
     avisoRuido.quitar(); // a lost link, say, is told over it
     StatusBar1->showMessage(texto);
+    // After the status bar: the box may open at once, and what the link
+    // says once it is answered is newer than the departure.
+    if (suceso.tipo == SucesoEnlace::Tipo::Marcho)
+        eventos.atender([this, otro = suceso.otroEquipo] { alMarcharElOtro(otro); });
 }
 
 // Noise from the other computer is told in the status bar, over the link's
@@ -145,6 +146,9 @@ void frmSerpientes::alMarcharElOtro(const QString &otroEquipo)
     lecturaLinea = {};
     nuevo = 1;
     Form_Load();
+    // Only now, with the new game set up, is the next computer taken in.
+    if (auto *red = qobject_cast<TransporteTcp *>(&Comm1.transporte()))
+        red->seguirEsperando();
 }
 
 void frmSerpientes::cargar()

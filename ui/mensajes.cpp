@@ -256,6 +256,12 @@ QString mensajeErrorRed(const ErrorRed &error)
             "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
             "otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
         break;
+    case ErrorRed::Causa::NombreSinRespuesta:
+        texto = QStringLiteral(
+            "No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2).\n\n"
+            "Compruebe la conexión de este equipo a la red y vuelva a intentarlo, o escriba la dirección "
+            "que muestra la barra de estado del otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
+        break;
     case ErrorRed::Causa::PuertoOcupado:
         texto = QStringLiteral(
             "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
@@ -301,6 +307,11 @@ QString textoSuceso(const SucesoEnlace &suceso, LectorDeSucesos lector)
         return QStringLiteral("%1 no responde (%2); se reintenta cada segundo…").arg(suceso.otroEquipo, suceso.razon);
     case SucesoEnlace::Tipo::Conectado: return QStringLiteral("Conectado con %1.").arg(suceso.otroEquipo);
     case SucesoEnlace::Tipo::Rechazada:
+        // Nobody holds the game while the player is told that the last
+        // computer left.
+        if (suceso.otroEquipo.isEmpty())
+            return QStringLiteral("Se rechazó una conexión desde %1: la partida nueva aún no ha empezado.")
+                .arg(suceso.desde);
         return QStringLiteral("Se rechazó una conexión desde %1: ya se juega con %2.")
             .arg(suceso.desde, suceso.otroEquipo);
     case SucesoEnlace::Tipo::Perdida: return QStringLiteral("Se perdió la conexión con %1.").arg(suceso.otroEquipo);
@@ -342,6 +353,11 @@ QString razonParaElDialogo(const std::exception &error)
             return QStringLiteral(
                        "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2). "
                        "Compruebe el nombre, o escriba la dirección que muestra el otro equipo.")
+                .arg(red->donde, red->razon);
+        case ErrorRed::Causa::NombreSinRespuesta:
+            return QStringLiteral(
+                       "No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2). "
+                       "Compruebe la red, o escriba la dirección que muestra el otro equipo.")
                 .arg(red->donde, red->razon);
         case ErrorRed::Causa::PuertoOcupado:
             return QStringLiteral(
