@@ -1,32 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test (Qt's offscreen
-# platform), in two build trees:
-#   build       the game as it ships (gcc): only the program, and the tests
-#               that run that program (CTest label entrega)
-#   build-fuzz  clang with AddressSanitizer, UndefinedBehaviorSanitizer and
-#               libFuzzer's coverage: every other test, then a short run of
-#               each fuzz target (scripts/fuzz.sh)
+# platform), in two build trees, each from its preset in CMakePresets.json:
+#   entrega     build/: the game as it ships (gcc): only the program, and the
+#               tests that run that program (CTest label entrega)
+#   comprobado  build-fuzz/: clang with AddressSanitizer,
+#               UndefinedBehaviorSanitizer and libFuzzer's coverage: every
+#               other test, then a short run of each fuzz target
+#               (scripts/fuzz.sh)
 # scripts/sanitizar-gcc.sh runs the whole suite once more, built by gcc with
-# both sanitizers.
+# both sanitizers. Each test's environment (the offscreen platform, the
+# sanitizers' options) is set in tests/CMakeLists.txt.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/paquetes.sh
-source scripts/arboles.sh
 
 instalar_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_PRUEBAS[@]}" "${PAQUETES_FUZZ[@]}"
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target serpientes
-QT_QPA_PLATFORM=offscreen ctest --test-dir build -L entrega --output-on-failure --timeout 600
+cmake --preset entrega
+cmake --build --preset entrega
+ctest --preset entrega
 
-# Any sanitizer report fails the test that made it. Leaks that only
-# third-party libraries keep are listed in tests/lsan.supp.
-configurar_arbol_comprobado
-cmake --build "$ARBOL_COMPROBADO"
-QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-    UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$ARBOL_COMPROBADO" -LE entrega -j 2 --output-on-failure --timeout 600
+# Any sanitizer report fails the test that made it.
+cmake --preset comprobado
+cmake --build --preset comprobado
+ctest --preset comprobado
 
 # Half a minute of the three fuzz targets side by side (what the window
 # receives, over a pseudo-terminal and in memory, and the reading alone): on

@@ -17,13 +17,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/paquetes.sh
 
-construccion=${SERPIENTES_BUILD_DIR:-build}
-programa="$construccion/serpientes"
+programa=build/serpientes
 destino=docs/screenshots
 
 instalar_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_CAPTURAS[@]}"
-cmake -S . -B "$construccion" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$construccion" --target serpientes >/dev/null
+# The game as it ships: the preset entrega, the tree of ./play.sh.
+cmake --preset entrega >/dev/null
+cmake --build --preset entrega >/dev/null
 mkdir -p "$destino"
 
 trabajo=$(mktemp -d "${TMPDIR:-/tmp}/capturas.XXXXXX")
@@ -117,7 +117,7 @@ pulsar_en_las_dos() { # pulsar_turno or pulsar_tirar
     arriba=0
 }
 dos_ventanas() {
-    SERPIENTES_BUILD_DIR="$construccion" ./play.sh >"$trabajo/play.log" 2>&1 &
+    ./play.sh >"$trabajo/play.log" 2>&1 &
     play_pid=$!
     procesos+=("$play_pid")
     for _ in $(seq 200); do

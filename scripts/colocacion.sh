@@ -17,13 +17,14 @@ ALTO_VENTANA=500
 # Prints the work area: left top width height.
 area_de_trabajo() {
     local area
+    # Without a display both tools fail: the fallback below serves.
     area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^_NET_WORKAREA(CARDINAL) = //p' |
-           tr -d ' ' | cut -d, -f1-4 | tr ',' ' ')
+           tr -d ' ' | cut -d, -f1-4 | tr ',' ' ') || true
     if [ -n "$area" ] && [ "$(wc -w <<<"$area")" -eq 4 ]; then
         echo "$area"
         return
     fi
-    area=$(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p' | head -n 1)
+    area=$(xdpyinfo 2>/dev/null | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) pixels.*/\1 \2/p' | head -n 1) || true
     if [ -n "$area" ]; then
         echo "0 0 $area"
         return

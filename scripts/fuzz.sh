@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes what the window receives from the other computer. Builds the
-# libFuzzer targets in build-fuzz (clang, with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the tree ./test.sh tests in) and runs them side
-# by side for the given number of seconds, 30 by default, each starting from
-# its inputs in fuzz/:
+# libFuzzer targets in build-fuzz (the preset comprobado: clang, with
+# AddressSanitizer and UndefinedBehaviorSanitizer; the tree ./test.sh tests
+# in) and runs them side by side for the given number of seconds, 30 by
+# default, each starting from its inputs in fuzz/:
 #   fuzz_recepcion  a real window on a real pseudo-terminal   (fuzz/corpus)
 #   fuzz_memoria    a real window on a line in memory, faster (fuzz/corpus)
 #   fuzz_lectura    reading a received text, pure functions  (fuzz/corpus-lectura)
@@ -18,7 +18,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/paquetes.sh
-source scripts/arboles.sh
+
+# The preset comprobado's tree.
+ARBOL_COMPROBADO=build-fuzz
 
 segundos=${1:-30}
 shift || true
@@ -26,8 +28,8 @@ objetivos=("$@")
 [ ${#objetivos[@]} -gt 0 ] || objetivos=(fuzz_recepcion fuzz_memoria fuzz_lectura)
 
 instalar_paquetes "${PAQUETES_JUEGO[@]}" "${PAQUETES_FUZZ[@]}"
-configurar_arbol_comprobado >/dev/null
-cmake --build "$ARBOL_COMPROBADO" --target "${objetivos[@]}"
+cmake --preset comprobado >/dev/null
+cmake --build --preset comprobado --target "${objetivos[@]}"
 mkdir -p "$ARBOL_COMPROBADO/fallos"
 
 # Side by side: a short run is over in the time of one target, and a long one

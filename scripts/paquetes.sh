@@ -47,18 +47,19 @@ sin_servicio_turn() {
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
                 libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man libnice-dev)
 
-# What making the Debian package needs on top (scripts/paquete.sh): CPack
-# finds the program with file and reads the libraries it needs with
-# dpkg-shlibdeps (dpkg-dev); lintian checks the package.
-PAQUETES_PAQUETE=(dpkg-dev file lintian)
+# What making the Debian package needs on top (scripts/paquete.sh):
+# dpkg-buildpackage (dpkg-dev) and dh (debhelper), and lintian to check the
+# package.
+PAQUETES_PAQUETE=(dpkg-dev debhelper lintian)
 
 # What the tests need on top: the validators of the desktop entry and the
-# AppStream metadata, and what makes, opens and checks the Debian package (the
-# test of the package: dpkg-dev, file, readelf of binutils, lintian). Tests
-# build network namespaces (ip of iproute2 brings up their loopback), and the
-# lab of the internet game adds routers that translate addresses (nftables)
-# and a STUN server (coturn, whose own service stays off).
-PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian iproute2 nftables coturn)
+# AppStream metadata, what makes the Debian package (the test of the package
+# runs scripts/paquete.sh), and readelf (binutils), which looks into the
+# packaged program. Tests build network namespaces (ip of iproute2 brings up
+# their loopback), and the lab of the internet game adds routers that
+# translate addresses (nftables) and a STUN server (coturn, whose own service
+# stays off).
+PAQUETES_PRUEBAS=(appstream desktop-file-utils "${PAQUETES_PAQUETE[@]}" binutils iproute2 nftables coturn)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.

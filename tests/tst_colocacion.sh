@@ -19,8 +19,10 @@ xdpyinfo() {
 }
 
 caso() { # description, expected places
-    local dicho
-    dicho=$(posiciones_ventanas)
+    local dicho=
+    # Read as play.sh reads it: a process substitution keeps set -e, so a
+    # tool that fails there must not end the function before it answers.
+    IFS= read -r dicho < <(posiciones_ventanas) || true
     if [ "$dicho" = "$2" ]; then
         echo "PASS: $1: $dicho"
     else

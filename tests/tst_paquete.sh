@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Makes the Debian package from a build, unpacks it (dpkg-deb -x, nothing is
-# installed on the system) and checks what a player would get: every file
-# where Debian expects it, a stripped program with no search path of its own
-# that answers --version without a display, a README whose pictures and links
-# are there, and the same version in the package, its changelog and the
-# AppStream metadata. lintian, when installed, must find no error. The plain
-# install (cmake --install) must carry no search path either.
-#   tst_paquete.sh BUILD_DIR FOLDER VERSION APP_ID CPACK READELF
+# Makes the Debian package as scripts/paquete.sh makes it (dpkg-buildpackage
+# in a copy of the source tree; lintian must find nothing to remark), in a
+# folder of its own, unpacks it (dpkg-deb -x, nothing is installed on the
+# system) and checks what a player would get: every file where Debian
+# expects it, a stripped program with no search path of its own that answers
+# --version without a display, a README whose pictures and links are there,
+# and the same version in the package, its changelog and the AppStream
+# metadata. Nothing may land beside the source tree, nor in its debian/. The
+# plain install (cmake --install) must carry no search path either.
+#   tst_paquete.sh SOURCE_DIR BUILD_DIR FOLDER VERSION APP_ID READELF
 set -euo pipefail
-compilacion=$1 carpeta=$2 version=$3 id=$4 cpack=$5 readelf=$6
+fuente=$1 compilacion=$2 carpeta=$3 version=$4 id=$5 readelf=$6
 
 fallos=0
 falla() {
@@ -17,18 +19,26 @@ falla() {
     fallos=$((fallos + 1))
 }
 
-for herramienta in dpkg-deb dpkg-shlibdeps file gzip "$readelf"; do
+for herramienta in dpkg-deb gzip "$readelf"; do
     command -v "$herramienta" >/dev/null \
-        || { echo "FAIL: $herramienta is missing (Debian packages dpkg-dev, file, binutils)" >&2; exit 1; }
+        || { echo "FAIL: $herramienta is missing (Debian packages dpkg-dev, binutils)" >&2; exit 1; }
 done
 
 rm -rf "$carpeta"
 mkdir -p "$carpeta"
-"$cpack" -G DEB --config "$compilacion/CPackConfig.cmake" -B "$carpeta" >"$carpeta/cpack.log" 2>&1 \
-    || { cat "$carpeta/cpack.log" >&2; echo "FAIL: cpack could not make the package" >&2; exit 1; }
+antes="$carpeta/antes"
+touch "$antes"
+"$fuente/scripts/paquete.sh" "$carpeta" >"$carpeta/paquete.log" 2>&1 \
+    || { cat "$carpeta/paquete.log" >&2; echo "FAIL: scripts/paquete.sh could not make the package" >&2; exit 1; }
 paquete=$(echo "$carpeta"/serpientes_"$version"_*.deb)
 [ -f "$paquete" ] || { echo "FAIL: no serpientes_${version}_ARCH.deb in $carpeta" >&2; exit 1; }
 echo "package: $(basename "$paquete")"
+# dpkg-buildpackage writes beside the folder it builds in: that must be the
+# copy's, not the source tree's.
+while IFS= read -r suelto; do
+    falla "the package build wrote into the source tree or beside it: $suelto"
+done < <(find "$(dirname "$fuente")" -maxdepth 1 -name 'serpientes*_*' -newer "$antes";
+         find "$fuente/debian" -newer "$antes"; find "$fuente" -maxdepth 1 -name 'obj-*')
 
 # The control fields a player's package manager reads.
 campo() { dpkg-deb -f "$paquete" "$1"; }
@@ -47,8 +57,11 @@ esperados=(usr/games/serpientes
            "usr/share/applications/$id.desktop"
            "usr/share/icons/hicolor/scalable/apps/$id.svg"
            "usr/share/metainfo/$id.metainfo.xml"
+           "usr/share/icons/hicolor/32x32/apps/$id.png"
+           "usr/share/icons/hicolor/64x64/apps/$id.png"
+           "usr/share/icons/hicolor/128x128/apps/$id.png"
            usr/share/man/man6/serpientes.6.gz
-           "$documentos/copyright" "$documentos/changelog.gz" "$documentos/README.md")
+           "$documentos/copyright" "$documentos/changelog.gz" "$documentos/README.md.gz")
 for archivo in "${esperados[@]}"; do
     [ -f "$raiz/$archivo" ] || falla "not in the package: /$archivo"
 done
@@ -98,7 +111,8 @@ principal=$(grep -m1 '^Exec=' "$raiz/usr/share/applications/$id.desktop")
 [[ "$principal" == *' --choose' ]] || falla "the desktop entry's main action does not open with --choose: $principal"
 
 # The documents: compressed as Debian keeps them, one version everywhere.
-for comprimido in "$raiz/usr/share/man/man6/serpientes.6.gz" "$raiz/$documentos/changelog.gz"; do
+for comprimido in "$raiz/usr/share/man/man6/serpientes.6.gz" "$raiz/$documentos/changelog.gz" \
+    "$raiz/$documentos/README.md.gz"; do
     gzip -t "$comprimido" 2>/dev/null || falla "not a gzip file: ${comprimido#"$raiz"}"
 done
 head -n1 "$raiz/$documentos/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
@@ -109,20 +123,14 @@ registro=$(gzip -dc "$raiz/$documentos/changelog.gz")
 grep -q "<release version=\"$version\"" "$raiz/usr/share/metainfo/$id.metainfo.xml" \
     || falla "the AppStream metadata has no release $version"
 
-# Every picture and link of the installed README that is not a web address
-# is there beside it.
+# Every picture and link of the installed README (compressed, as Debian
+# keeps long documents) that is not a web address is there beside it.
 while IFS= read -r destino; do
     case "$destino" in
         http://* | https://* | mailto:* | '#'*) ;;
         *) [ -e "$raiz/$documentos/${destino%%#*}" ] || falla "the installed README points at $destino, which is not installed" ;;
     esac
-done < <(grep -o '](\([^)]*\))' "$raiz/$documentos/README.md" | sed 's/^](\(.*\))$/\1/')
-
-if command -v lintian >/dev/null; then
-    lintian --fail-on error "$paquete" || falla "lintian found errors in the package"
-else
-    echo "lintian is not installed: the package is not checked by it"
-fi
+done < <(gzip -dc "$raiz/$documentos/README.md.gz" | grep -o '](\([^)]*\))' | sed 's/^](\(.*\))$/\1/')
 
 # The plain install.
 cmake --install "$compilacion" --prefix "$carpeta/plano" >/dev/null
