@@ -70,7 +70,8 @@ done
 while IFS= read -r archivo; do
     case "${archivo#"$raiz"/}" in
         usr/games/* | usr/share/applications/* | usr/share/icons/* | usr/share/metainfo/* | usr/share/man/* | \
-            "$documentos"/* | usr/lib/serpientes/* | usr/lib/*/serpientes/*) ;;
+            "$documentos"/* | usr/lib/serpientes/* | usr/lib/*/serpientes/* | \
+            usr/share/lintian/overrides/serpientes) ;;
         *) falla "a file where Debian does not expect it: ${archivo#"$raiz"}" ;;
     esac
 done < <(find "$raiz" -type f)
