@@ -106,7 +106,7 @@ struct Dialogo
 
 QSettings ajustes()
 {
-    return QSettings(organizacionAjustes(), aplicacionAjustes());
+    return QSettings();
 }
 
 QString leer(QObject *control, QAccessible::Text que)
@@ -363,7 +363,7 @@ private slots:
                 return int(QDialog::Rejected);
             EleccionInicio eleccion = d.eleccion();
             if (preguntas == 1) {
-                eleccion.tipo = EleccionInicio::Tipo::Esperar;
+                eleccion.via = EleccionEnlace::Via::Escucha;
                 eleccion.puertoTcp = ocupado;
             } else {
                 eleccion.puertoTcp = libre; // the kind stays as it was chosen
@@ -408,7 +408,7 @@ private slots:
         QVERIFY(cajas.vistas.isEmpty());
         // Remembered as played.
         QCOMPARE(EleccionInicio::recordada(ajustes()).puertoTcp, libre);
-        QCOMPARE(EleccionInicio::recordada(ajustes()).tipo, EleccionInicio::Tipo::Esperar);
+        QCOMPARE(EleccionInicio::recordada(ajustes()).via, EleccionEnlace::Via::Escucha);
     }
 
     // The start from the desktop as a player meets it, with nothing of the
@@ -450,7 +450,7 @@ private slots:
                                                               "existe")
                                                    .arg(noExiste)),
                  qPrintable(trasElPuerto.fallo));
-        QCOMPARE(trasElPuerto.eleccion.tipo, EleccionInicio::Tipo::Serie);
+        QCOMPARE(trasElPuerto.eleccion.via, EleccionEnlace::Via::Cable);
         QCOMPARE(trasElPuerto.eleccion.dispositivo, noExiste);
 
         const JugadorReal::DialogoVisto &trasLaRed = jugador.dialogos[2];
@@ -458,7 +458,7 @@ private slots:
                      QStringLiteral("No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando")
                          .arg(ocupado)),
                  qPrintable(trasLaRed.fallo));
-        QCOMPARE(trasLaRed.eleccion.tipo, EleccionInicio::Tipo::Esperar);
+        QCOMPARE(trasLaRed.eleccion.via, EleccionEnlace::Via::Escucha);
         QCOMPARE(trasLaRed.eleccion.puertoTcp, ocupado);
         QCOMPARE(jugador.ventanas, 0); // neither window ever showed
         QVERIFY(cajas.vistas.isEmpty());
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(jugador.dialogos.size(), 2);
         const JugadorReal::DialogoVisto &deVuelta = jugador.dialogos[1];
         QCOMPARE(deVuelta.fallo, QString());
-        QCOMPARE(deVuelta.eleccion.tipo, EleccionInicio::Tipo::Conectar);
+        QCOMPARE(deVuelta.eleccion.via, EleccionEnlace::Via::Conexion);
         QCOMPARE(deVuelta.eleccion.equipo, QStringLiteral("127.0.0.1"));
         QCOMPARE(deVuelta.eleccion.puertoTcp, puerto);
         QCOMPARE(jugador.ventanas, 2);
@@ -758,7 +758,7 @@ private slots:
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
         EleccionInicio antes;
-        antes.tipo = EleccionInicio::Tipo::Conectar;
+        antes.via = EleccionEnlace::Via::Conexion;
         antes.equipo = QStringLiteral("otro-equipo:6000");
         antes.dispositivo = QStringLiteral("/dev/ttyS0");
         d.elegir(antes);
@@ -843,7 +843,7 @@ private slots:
             QVERIFY(primero.aceptado());
             jugada = primero.d.eleccion();
         }
-        QCOMPARE(jugada.tipo, EleccionInicio::Tipo::Conectar);
+        QCOMPARE(jugada.via, EleccionEnlace::Via::Conexion);
         {
             Dialogo segundo(sistema);
             QCOMPARE(segundo.d.eleccion(), jugada);
@@ -874,17 +874,17 @@ private slots:
         QTest::addColumn<int>("puertoLeido");
 
         QTest::newRow("waiting, port 6000") << "esperar"
-                                            << "6000" << int(EleccionInicio::Tipo::Esperar) << 6000;
+                                            << "6000" << int(EleccionEnlace::Via::Escucha) << 6000;
         QTest::newRow("connecting, port 1") << "conectar"
-                                            << "1" << int(EleccionInicio::Tipo::Conectar) << 1;
+                                            << "1" << int(EleccionEnlace::Via::Conexion) << 1;
         QTest::newRow("an unknown kind") << "paloma"
-                                         << "5556" << int(EleccionInicio::Tipo::Serie) << 5556;
+                                         << "5556" << int(EleccionEnlace::Via::Cable) << 5556;
         QTest::newRow("port 0") << "serie"
-                                << "0" << int(EleccionInicio::Tipo::Serie) << 5555;
+                                << "0" << int(EleccionEnlace::Via::Cable) << 5555;
         QTest::newRow("port 70000") << "esperar"
-                                    << "70000" << int(EleccionInicio::Tipo::Esperar) << 5555;
+                                    << "70000" << int(EleccionEnlace::Via::Escucha) << 5555;
         QTest::newRow("port in letters") << "esperar"
-                                         << "cinco" << int(EleccionInicio::Tipo::Esperar) << 5555;
+                                         << "cinco" << int(EleccionEnlace::Via::Escucha) << 5555;
     }
 
     void ajustesLeidos()
@@ -899,7 +899,7 @@ private slots:
         guardados.sync();
         Sistema sistema;
         DialogoInicio d(sistema.fuentes());
-        QCOMPARE(int(d.eleccion().tipo), tipoLeido);
+        QCOMPARE(int(d.eleccion().via), tipoLeido);
         QCOMPARE(int(d.eleccion().puertoTcp), puertoLeido);
     }
 
@@ -1013,9 +1013,9 @@ private slots:
         QTest::addColumn<QString>("cambio"); // what the player does then
         QTest::addColumn<bool>("seOlvida");
 
-        const int serie = int(EleccionInicio::Tipo::Serie);
-        const int esperar = int(EleccionInicio::Tipo::Esperar);
-        const int conectar = int(EleccionInicio::Tipo::Conectar);
+        const int serie = int(EleccionEnlace::Via::Cable);
+        const int esperar = int(EleccionEnlace::Via::Escucha);
+        const int conectar = int(EleccionEnlace::Via::Conexion);
         QTest::newRow("connect, then the serial cable chosen") << conectar << "serie" << true;
         QTest::newRow("connect, the computer edited") << conectar << "equipo" << true;
         QTest::newRow("connect, the TCP port edited") << conectar << "puertoTcp" << true;
@@ -1037,7 +1037,7 @@ private slots:
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
         EleccionInicio eleccion;
-        eleccion.tipo = EleccionInicio::Tipo(tipo);
+        eleccion.via = EleccionEnlace::Via(tipo);
         eleccion.dispositivo = QStringLiteral("/dev/ttyUSB0");
         eleccion.equipo = QStringLiteral("salon");
         d.elegir(eleccion);
