@@ -14,13 +14,16 @@
 #include "apoyo/pseudoterminal.h"
 #include "inicio.h"
 #include "lineaordenes.h"
+#include "link/codigoice.h"
 #include "ui/confirmacion.h"
 #include "ui/dialogoinicio.h"
 #include "ui/mensajes.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -67,6 +70,10 @@ struct Sistema
             return puertos;
         };
         fuentes.accesible = [this](const QString &dispositivo) { return !prohibidos.contains(dispositivo); };
+        // Across the internet: the module beside the program, and ICE on
+        // the loopback address alone, asking no server and no router.
+        fuentes.internet.carpetasModulo = {QStringLiteral(SERPIENTES_CARPETA_MODULO)};
+        fuentes.internet.soloEsteEquipo = true;
         return fuentes;
     }
 };
@@ -197,16 +204,40 @@ private:
     bool actuando = false;
 };
 
+constexpr int esperaInternet = 20000; // ms: far beyond what ICE on loopback takes
+
+// What the player does with a code copied from the other dialog: pastes it
+// over whatever the field holds, and presses Enter.
+void pegarYJugar(DialogoInicio &d)
+{
+    QLineEdit *campo = d.panelInternet->codigoOtro;
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Return);
+}
+
+// The code that `d` shows to send, once it shows one.
+QString codigoMostrado(DialogoInicio &d)
+{
+    QLineEdit *codigo = d.panelInternet->codigoPropio;
+    (void)QTest::qWaitFor([codigo] { return codigo->isVisible() && !codigo->text().isEmpty(); }, esperaInternet);
+    return codigo->text();
+}
+
 // The wrapped texts of the dialog, and the fields around them.
 QList<QLabel *> textosDe(const DialogoInicio &d)
 {
-    return {d.notaPuerto, d.direcciones, d.textoFallo};
+    return {d.notaPuerto, d.direcciones, d.panelInternet->paso, d.textoFallo};
 }
 
 QList<QWidget *> camposDe(const DialogoInicio &d)
 {
-    return {d.opcionSerie, d.opcionEsperar,  d.opcionConectar, d.listaPuertos,
-            d.campoEquipo, d.campoPuertoTcp, d.botonJugar,     d.botonSalir};
+    const PanelInternet &internet = *d.panelInternet;
+    return {d.opcionSerie,        d.opcionEsperar,        d.opcionConectar,      d.opcionInternet,
+            d.listaPuertos,       d.campoEquipo,          d.campoPuertoTcp,      internet.botonInvitar,
+            internet.botonUnirse, internet.botonOpciones, internet.codigoPropio, internet.botonCopiar,
+            internet.codigoOtro,  d.botonJugar,           d.botonSalir};
 }
 
 // What is wrong with the dialog's layout as it stands, or nothing: every
@@ -219,6 +250,8 @@ QString fallosDeColocacion(const DialogoInicio &d)
         return !d.rect().contains(QRect(control->mapTo(&d, QPoint(0, 0)), control->size()));
     };
     for (QWidget *campo : camposDe(d)) {
+        if (!campo->isVisibleTo(&d))
+            continue;
         if (campo->height() < campo->sizeHint().height())
             mal << QStringLiteral("%1 is %2 px high, not %3")
                        .arg(campo->accessibleName())
@@ -940,19 +973,37 @@ private slots:
         Sistema sistema;
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
-        const QList<QWidget *> controles{d.opcionSerie, d.opcionEsperar, d.opcionConectar, d.listaPuertos,
-                                         d.notaPuerto,  d.direcciones,   d.campoEquipo,    d.campoPuertoTcp,
-                                         d.textoFallo,  d.botonJugar,    d.botonSalir};
+        const QList<QWidget *> controles{d.opcionSerie,
+                                         d.opcionEsperar,
+                                         d.opcionConectar,
+                                         d.opcionInternet,
+                                         d.listaPuertos,
+                                         d.notaPuerto,
+                                         d.direcciones,
+                                         d.campoEquipo,
+                                         d.campoPuertoTcp,
+                                         d.panelInternet->botonInvitar,
+                                         d.panelInternet->botonUnirse,
+                                         d.panelInternet->botonOpciones,
+                                         d.panelInternet->paso,
+                                         d.panelInternet->codigoPropio,
+                                         d.panelInternet->botonCopiar,
+                                         d.panelInternet->codigoOtro,
+                                         d.textoFallo,
+                                         d.botonJugar,
+                                         d.botonSalir};
         for (QWidget *control : controles)
             QVERIFY2(!leer(control, QAccessible::Name).isEmpty(), control->metaObject()->className());
 
         QSet<QChar> teclas;
-        for (QRadioButton *opcion : {d.opcionSerie, d.opcionEsperar, d.opcionConectar}) {
+        for (QAbstractButton *opcion : std::initializer_list<QAbstractButton *>{
+                 d.opcionSerie, d.opcionEsperar, d.opcionConectar, d.opcionInternet, d.panelInternet->botonInvitar,
+                 d.panelInternet->botonUnirse, d.panelInternet->botonOpciones, d.panelInternet->botonCopiar}) {
             const qsizetype marca = opcion->text().indexOf(QLatin1Char('&'));
             QVERIFY2(marca >= 0, qPrintable(opcion->text()));
             teclas.insert(opcion->text().at(marca + 1).toLower());
         }
-        QCOMPARE(teclas.size(), 3);
+        QCOMPARE(teclas.size(), 8);
         QVERIFY(d.botonJugar->isDefault());
 
         // Waiting: from the choice, Tab reaches the TCP port, then the buttons.
@@ -1002,6 +1053,94 @@ private slots:
         QVERIFY2(d.fallo().contains(QStringLiteral("no es un equipo")), qPrintable(d.fallo()));
         mal = malColocados(d);
         QVERIFY2(mal.isEmpty(), qPrintable(QStringLiteral("set by Jugar: ") + mal));
+
+        // Across the internet, with every part shown: the invitation to
+        // copy, the field for the answer, and a reason.
+        d.opcionInternet->click();
+        d.panelInternet->botonInvitar->click();
+        QVERIFY(!codigoMostrado(d).isEmpty());
+        QVERIFY(d.panelInternet->codigoOtro->isVisible());
+        d.mostrarFallo(QStringLiteral("Esa respuesta es a otra invitación. ").repeated(6));
+        mal = malColocados(d);
+        QVERIFY2(mal.isEmpty(), qPrintable(QStringLiteral("across the internet: ") + mal));
+    }
+
+    // Two players at two start dialogs of this process, across the internet
+    // on the loopback address alone, copying and pasting through the
+    // clipboard as players do. The one who invites presses "Invitar" and
+    // copies the invitation; the other presses "Unirse", pastes first a
+    // mistyped copy of it (refused with its reason, the dialog still there),
+    // then the right one, and copies the answer back. An answer to another
+    // invitation is refused with its reason; the right one connects the
+    // two: each dialog closes by itself, and the game windows, opened as
+    // the program opens them from the dialog, play the turn order on the
+    // path that the dialogs found.
+    void partidaPorInternet()
+    {
+        Sistema sistema;
+        Dialogo invita(sistema), seUne(sistema);
+        QClipboard *portapapeles = QGuiApplication::clipboard();
+
+        invita.d.opcionInternet->click();
+        QTest::mouseClick(invita.d.panelInternet->botonInvitar, Qt::LeftButton);
+        const QString invitacion = codigoMostrado(invita.d);
+        QVERIFY(!invitacion.isEmpty());
+        QVERIFY2(invita.d.panelInternet->paso->text().startsWith(QStringLiteral("Copie la invitación")),
+                 qPrintable(invita.d.panelInternet->paso->text()));
+        QTest::mouseClick(invita.d.panelInternet->botonCopiar, Qt::LeftButton);
+        QCOMPARE(portapapeles->text(), invitacion);
+
+        seUne.d.opcionInternet->click();
+        QTest::mouseClick(seUne.d.panelInternet->botonUnirse, Qt::LeftButton);
+        QString malCopiada = invitacion;
+        malCopiada[20] = malCopiada[20] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        portapapeles->setText(malCopiada);
+        pegarYJugar(seUne.d);
+        QVERIFY2(seUne.d.fallo().contains(QStringLiteral("mal copiado")), qPrintable(seUne.d.fallo()));
+        QVERIFY(seUne.d.isVisible());
+
+        QTest::mouseClick(invita.d.panelInternet->botonCopiar, Qt::LeftButton);
+        pegarYJugar(seUne.d);
+        const QString respuesta = codigoMostrado(seUne.d);
+        QVERIFY(!respuesta.isEmpty() && respuesta != invitacion);
+        QCOMPARE(seUne.d.fallo(), QString());
+        QVERIFY2(seUne.d.panelInternet->paso->text().contains(QStringLiteral("Buscando un camino hasta el otro "
+                                                                             "equipo…")),
+                 qPrintable(seUne.d.panelInternet->paso->text()));
+
+        const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+        portapapeles->setText(
+            escribirCodigo(respuestaA(invitacionNueva(credencialesNuevas(), ahora), credencialesNuevas())));
+        pegarYJugar(invita.d);
+        QVERIFY2(invita.d.fallo().contains(QStringLiteral("otra invitación")), qPrintable(invita.d.fallo()));
+        QVERIFY(invita.d.isVisible());
+
+        QTest::mouseClick(seUne.d.panelInternet->botonCopiar, Qt::LeftButton);
+        pegarYJugar(invita.d);
+        QCOMPARE(invita.d.fallo(), QString());
+        QVERIFY(QTest::qWaitFor([&] { return invita.aceptado() && seUne.aceptado(); }, esperaInternet));
+        QCOMPARE(invita.d.enlace().via, EleccionEnlace::Via::Invitar);
+        QCOMPARE(seUne.d.enlace().via, EleccionEnlace::Via::Unirse);
+
+        Lado a(opcionesDelDialogo(invita.d), 1, false);
+        Lado b(opcionesDelDialogo(seUne.d), 2, false);
+        for (Lado *lado : {&a, &b}) {
+            QVERIFY(QTest::qWaitFor(
+                [lado] { return (*lado)->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con")); },
+                esperaInternet));
+            QVERIFY((*lado)->mnuJuego_CambiarConexion); // opened from the dialog, with its way back
+        }
+        a.tiradas = {5};
+        b.tiradas = {3};
+        a->cmdturno->click();
+        QVERIFY(QTest::qWaitFor([&] { return b->lblRecibe->text() == QLatin1String(" 5"); }, esperaInternet));
+        b->cmdturno->click();
+        QVERIFY(
+            QTest::qWaitFor([&] { return a->Label2->text() == QLatin1String("Comienza la Ficha1"); }, esperaInternet));
+        QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(b.codigoFin, -1);
+        QCOMPARE(EleccionInicio::recordada(ajustes()).via, EleccionEnlace::Via::Invitar);
     }
 
     // A reason is about the choice that failed: it goes once the player

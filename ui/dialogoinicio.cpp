@@ -31,7 +31,14 @@ const QList<std::pair<EleccionEnlace::Via, QString>> nombresVia{
     {EleccionEnlace::Via::Cable, QStringLiteral("serie")},
     {EleccionEnlace::Via::Escucha, QStringLiteral("esperar")},
     {EleccionEnlace::Via::Conexion, QStringLiteral("conectar")},
+    {EleccionEnlace::Via::Invitar, QStringLiteral("internet")},
+    {EleccionEnlace::Via::Unirse, QStringLiteral("internet")},
 };
+
+bool porInternet(EleccionEnlace::Via via)
+{
+    return via == EleccionEnlace::Via::Invitar || via == EleccionEnlace::Via::Unirse;
+}
 
 } // namespace
 
@@ -60,8 +67,10 @@ EleccionInicio EleccionInicio::recordada(const QSettings &ajustes)
     EleccionInicio eleccion;
     const QString nombre = ajustes.value(claveTipo).toString();
     for (const auto &[via, suNombre] : nombresVia)
-        if (nombre == suNombre)
+        if (nombre == suNombre) {
             eleccion.via = via;
+            break;
+        }
     eleccion.dispositivo = ajustes.value(claveDispositivo).toString();
     eleccion.equipo = ajustes.value(claveEquipo).toString();
     bool esNumero = false;
@@ -74,8 +83,10 @@ EleccionInicio EleccionInicio::recordada(const QSettings &ajustes)
 void EleccionInicio::recordar(QSettings &ajustes) const
 {
     for (const auto &[unaVia, nombre] : nombresVia)
-        if (unaVia == via)
+        if (unaVia == via) {
             ajustes.setValue(claveTipo, nombre);
+            break;
+        }
     ajustes.setValue(claveDispositivo, dispositivo);
     ajustes.setValue(claveEquipo, equipo);
     ajustes.setValue(clavePuertoTcp, puertoTcp);
@@ -94,6 +105,7 @@ DialogoInicio::DialogoInicio(const Fuentes &fuentes, QWidget *parent)
     , modelo(new ModeloPuertos(fuentes.accesible, this))
 {
     construir();
+    panelInternet->ponerServidores(ServidoresInternet::recordados(QSettings()));
     temporizador.setInterval(intervaloSondeo);
     connect(&temporizador, &QTimer::timeout, this, &DialogoInicio::actualizarPuertos);
 
@@ -111,6 +123,7 @@ void DialogoInicio::construir()
     crearOpciones();
     crearCamposSerie();
     crearCamposRed();
+    crearCamposInternet();
     crearAviso();
     crearBotones();
     nombrarParaElLector();
@@ -129,6 +142,10 @@ void DialogoInicio::crearOpciones()
     vias->addButton(opcionSerie, int(EleccionInicio::Via::Cable));
     vias->addButton(opcionEsperar, int(EleccionInicio::Via::Escucha));
     vias->addButton(opcionConectar, int(EleccionInicio::Via::Conexion));
+    // One choice for both sides of a game across the internet: its buttons
+    // tell which.
+    opcionInternet = new QRadioButton(QStringLiteral("Por I&nternet, con un código"));
+    vias->addButton(opcionInternet, int(EleccionInicio::Via::Invitar));
 }
 
 void DialogoInicio::crearCamposSerie()
@@ -161,6 +178,11 @@ void DialogoInicio::crearCamposRed()
     campoPuertoTcp->setValue(puertoTcpPorDefecto);
 }
 
+void DialogoInicio::crearCamposInternet()
+{
+    panelInternet = new PanelInternet(fuentes.internet);
+}
+
 void DialogoInicio::crearAviso()
 {
     iconoFallo = new QLabel;
@@ -185,6 +207,7 @@ void DialogoInicio::nombrarParaElLector()
     opcionSerie->setAccessibleName(QStringLiteral("Por cable serie"));
     opcionEsperar->setAccessibleName(QStringLiteral("Por la red, esperar al otro equipo"));
     opcionConectar->setAccessibleName(QStringLiteral("Por la red, conectar con el otro equipo"));
+    opcionInternet->setAccessibleName(QStringLiteral("Por Internet, con un código"));
     listaPuertos->setAccessibleName(QStringLiteral("Puerto serie"));
     notaPuerto->setAccessibleName(QStringLiteral("Sobre el puerto serie"));
     direcciones->setAccessibleName(QStringLiteral("Direcciones de este equipo"));
@@ -229,7 +252,9 @@ void DialogoInicio::colocar()
     esperar->addWidget(direcciones);
     auto *conectar = new QFormLayout;
     filaConEtiqueta(conectar, QStringLiteral("Otro e&quipo:"), campoEquipo);
-    for (QLayout *bloque : std::initializer_list<QLayout *>{serie, esperar, conectar})
+    auto *internet = new QVBoxLayout;
+    internet->addWidget(panelInternet);
+    for (QLayout *bloque : std::initializer_list<QLayout *>{serie, esperar, conectar, internet})
         bloque->setContentsMargins(sangria(), 0, 0, 0);
     auto *red = new QFormLayout;
     filaConEtiqueta(red, QStringLiteral("Puerto &TCP de la red:"), campoPuertoTcp);
@@ -251,6 +276,8 @@ void DialogoInicio::colocar()
     todo->addWidget(opcionConectar);
     todo->addLayout(conectar);
     todo->addLayout(red);
+    todo->addWidget(opcionInternet);
+    todo->addLayout(internet);
     todo->addLayout(aviso);
     todo->addStretch();
     todo->addWidget(botones);
@@ -258,8 +285,21 @@ void DialogoInicio::colocar()
 
 void DialogoInicio::ordenarTabulador()
 {
-    const QList<QWidget *> orden{opcionSerie, listaPuertos,   opcionEsperar, opcionConectar,
-                                 campoEquipo, campoPuertoTcp, botonJugar,    botonSalir};
+    const QList<QWidget *> orden{opcionSerie,
+                                 listaPuertos,
+                                 opcionEsperar,
+                                 opcionConectar,
+                                 campoEquipo,
+                                 campoPuertoTcp,
+                                 opcionInternet,
+                                 panelInternet->botonInvitar,
+                                 panelInternet->botonUnirse,
+                                 panelInternet->botonOpciones,
+                                 panelInternet->codigoPropio,
+                                 panelInternet->botonCopiar,
+                                 panelInternet->codigoOtro,
+                                 botonJugar,
+                                 botonSalir};
     for (qsizetype i = 1; i < orden.size(); ++i)
         setTabOrder(orden[i - 1], orden[i]);
 }
@@ -276,6 +316,14 @@ void DialogoInicio::seguirCambios()
     connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::mostrarDirecciones);
     connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::olvidarFalloAjeno);
     connect(campoEquipo, &QLineEdit::textChanged, this, &DialogoInicio::olvidarFalloAjeno);
+    connect(panelInternet, &PanelInternet::conectado, this, &DialogoInicio::aceptar);
+    connect(panelInternet, &PanelInternet::fallo, this, &DialogoInicio::mostrarFallo);
+    connect(panelInternet, &PanelInternet::rechazo, this, [this](const QString &razon) {
+        mostrarFallo(razon);
+        panelInternet->codigoOtro->setFocus();
+        panelInternet->codigoOtro->selectAll(); // the next paste replaces it
+    });
+    connect(panelInternet, &PanelInternet::avanza, this, [this] { mostrarFallo({}); });
 }
 
 EleccionInicio DialogoInicio::eleccion() const
@@ -283,6 +331,8 @@ EleccionInicio DialogoInicio::eleccion() const
     EleccionInicio eleccion;
     if (vias->checkedId() >= 0)
         eleccion.via = EleccionInicio::Via(vias->checkedId());
+    if (porInternet(eleccion.via) && panelInternet->papel())
+        eleccion.via = *panelInternet->papel();
     eleccion.dispositivo = listaPuertos->currentText().trimmed();
     eleccion.equipo = campoEquipo->text().trimmed();
     eleccion.puertoTcp = quint16(campoPuertoTcp->value());
@@ -291,7 +341,15 @@ EleccionInicio DialogoInicio::eleccion() const
 
 EleccionEnlace DialogoInicio::enlace() const
 {
-    return eleccion().enlace().value_or(EleccionEnlace{});
+    EleccionEnlace elegido = eleccion().enlace().value_or(EleccionEnlace{});
+    if (porInternet(elegido.via))
+        elegido.internet = panelInternet->ajustes();
+    return elegido;
+}
+
+std::unique_ptr<Transporte> DialogoInicio::tomarTransporte()
+{
+    return panelInternet->tomarTransporte();
 }
 
 void DialogoInicio::elegir(const EleccionInicio &eleccion)
@@ -302,7 +360,7 @@ void DialogoInicio::elegir(const EleccionInicio &eleccion)
         listaPuertos->setEditText(eleccion.dispositivo);
     campoEquipo->setText(eleccion.equipo);
     campoPuertoTcp->setValue(eleccion.puertoTcp);
-    vias->button(int(eleccion.via))->setChecked(true);
+    vias->button(int(porInternet(eleccion.via) ? EleccionInicio::Via::Invitar : eleccion.via))->setChecked(true);
     alCambiarVia();
     alCambiarDispositivo();
 }
@@ -369,14 +427,30 @@ void DialogoInicio::actualizarPuertos()
 void DialogoInicio::accept()
 {
     const EleccionInicio elegida = eleccion();
+    if (porInternet(elegida.via)) {
+        const QString porque = panelInternet->usarCodigo();
+        if (!porque.isEmpty()) {
+            mostrarFallo(porque);
+            if (panelInternet->enCurso())
+                panelInternet->codigoOtro->setFocus();
+            else
+                panelInternet->botonInvitar->setFocus();
+        }
+        return;
+    }
     const QString porque = problema(elegida);
     if (!porque.isEmpty()) {
         mostrarFallo(porque);
         (elegida.via == EleccionInicio::Via::Cable ? static_cast<QWidget *>(listaPuertos) : campoEquipo)->setFocus();
         return;
     }
+    aceptar();
+}
+
+void DialogoInicio::aceptar()
+{
     QSettings ajustes;
-    elegida.recordar(ajustes);
+    eleccion().recordar(ajustes);
     QDialog::accept();
 }
 
@@ -424,11 +498,15 @@ void DialogoInicio::alCambiarVia()
     const bool serie = via == int(EleccionInicio::Via::Cable);
     const bool esperar = via == int(EleccionInicio::Via::Escucha);
     const bool conectar = via == int(EleccionInicio::Via::Conexion);
+    const bool internet = via == int(EleccionInicio::Via::Invitar);
     listaPuertos->setEnabled(serie);
     notaPuerto->setEnabled(serie);
     direcciones->setEnabled(esperar);
     campoEquipo->setEnabled(conectar);
     campoPuertoTcp->setEnabled(esperar || conectar);
+    panelInternet->setEnabled(internet);
+    if (!internet)
+        panelInternet->cancelar();
     if (esperar)
         mostrarDirecciones();
     olvidarFalloAjeno();

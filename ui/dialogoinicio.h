@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/eleccionenlace.h"
+#include "panelinternet.h"
 #include "puertos.h"
 
 #include <QDialog>
@@ -31,6 +32,7 @@ struct EleccionInicio
 {
     using Via = EleccionEnlace::Via;
 
+    // Across the internet, Invitar until the player chose a side.
     Via via = Via::Cable;
     QString dispositivo;                     // for Cable
     QString equipo;                          // for Conexion: HOST, HOST:PORT or [IPv6]:PORT
@@ -56,8 +58,9 @@ struct EleccionInicio
 
 // The start dialog: how are the two computers joined? By a serial cable (a
 // port from the list, which follows adapters plugged in or pulled out, or a
-// device typed by hand), or over the network, waiting for the other computer
-// or connecting to it. "Jugar" accepts the choice and remembers it for the
+// device typed by hand), over the network, waiting for the other computer
+// or connecting to it, or across the internet with the codes of an
+// invitation (PanelInternet). "Jugar" accepts the choice and remembers it for the
 // next start; "Salir" leaves. When the link chosen fails to open, the dialog
 // comes back with the reason shown (mostrarFallo) and the choice kept.
 class DialogoInicio : public QDialog
@@ -73,6 +76,7 @@ public:
     {
         std::function<QList<PuertoSerie>()> listar = puertosDelSistema;
         std::function<bool(const QString &)> accesible = sePuedeAbrir;
+        PanelInternet::Fuentes internet;
     };
 
     // Opens with the choice remembered in the user's settings.
@@ -83,6 +87,9 @@ public:
     EleccionInicio eleccion() const;
     // The link chosen, once the dialog was accepted.
     EleccionEnlace enlace() const;
+    // Across the internet, the transport on which the dialog found the
+    // path to the other computer; nothing for the other ways.
+    std::unique_ptr<Transporte> tomarTransporte();
     // Shows `eleccion` as the choice.
     void elegir(const EleccionInicio &eleccion);
     // Why the last attempt with this choice failed, shown above the buttons;
@@ -100,13 +107,17 @@ public:
 
     // Checks the choice; a choice that cannot start a game (no device, a
     // malformed address) is told in the dialog, which stays open. A good one
-    // is remembered and closes the dialog.
+    // is remembered and closes the dialog. Across the internet, it hands
+    // the code pasted to the exchange: the dialog closes once the path to
+    // the other computer is found.
     void accept() override;
 
     // The controls, for the keyboard, the screen reader and the tests.
     QRadioButton *opcionSerie;
     QRadioButton *opcionEsperar;
     QRadioButton *opcionConectar;
+    QRadioButton *opcionInternet;
+    PanelInternet *panelInternet;
     QComboBox *listaPuertos;
     QLabel *notaPuerto;
     QLabel *direcciones;
@@ -128,6 +139,7 @@ private:
     void crearOpciones();
     void crearCamposSerie();
     void crearCamposRed();
+    void crearCamposInternet();
     void crearAviso();
     void crearBotones();
     void nombrarParaElLector();
@@ -142,6 +154,8 @@ private:
     void mostrarDirecciones();
     // The reason shown is about a choice the player has changed since.
     void olvidarFalloAjeno();
+    // Remembers the choice and closes the dialog.
+    void aceptar();
     // Why `eleccion` cannot start a game, or nothing.
     QString problema(const EleccionInicio &eleccion) const;
 
