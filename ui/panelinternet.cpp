@@ -52,6 +52,11 @@ PanelInternet::PanelInternet(const Fuentes &fuentes, QWidget *parent)
 
 PanelInternet::~PanelInternet()
 {
+    // Gone with the dialog: no signal of the transport is under way, and
+    // no event loop may run again to delete it later.
+    if (transporte)
+        transporte->disconnect(this);
+    transporte.reset();
     soltar();
 }
 
