@@ -7,6 +7,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
           const std::function<void(frmSerpientes &)> &alAbrir, std::optional<QString> *vuelta)
 {
@@ -30,11 +32,24 @@ int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
     return ventana.codigoSalida();
 }
 
+OpcionesVentana opcionesDelDialogo(DialogoInicio &dialogo)
+{
+    OpcionesVentana opciones = opcionesVentana(dialogo.enlace());
+    opciones.volverAlElegir = true;
+    if (std::unique_ptr<Transporte> encontrado = dialogo.tomarTransporte()) {
+        // Across the internet the dialog has found the path already: the
+        // window plays on it.
+        auto guardado = std::make_shared<std::unique_ptr<Transporte>>(std::move(encontrado));
+        opciones.transporte = [guardado] { return std::move(*guardado); };
+    }
+    return opciones;
+}
+
 int elegirYJugar(std::function<void()> &cerrar, const PasosInicio &pasos)
 {
     QString razon;
     for (;;) {
-        EleccionEnlace elegido;
+        OpcionesVentana opciones;
         {
             DialogoInicio dialogo;
             dialogo.mostrarFallo(razon);
@@ -43,10 +58,8 @@ int elegirYJugar(std::function<void()> &cerrar, const PasosInicio &pasos)
             cerrar = nullptr;
             if (respuesta != QDialog::Accepted)
                 return 0;
-            elegido = dialogo.enlace();
+            opciones = opcionesDelDialogo(dialogo);
         }
-        OpcionesVentana opciones = opcionesVentana(elegido);
-        opciones.volverAlElegir = true;
         std::optional<QString> vuelta;
         const int codigo = jugar(opciones, cerrar, pasos.alAbrir, &vuelta);
         if (!vuelta)

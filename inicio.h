@@ -30,6 +30,11 @@ struct PasosInicio
     std::function<void(frmSerpientes &)> alAbrir;
 };
 
+// The window's options for the link chosen in `dialogo`, once accepted: a
+// window with a way back to it, and across the internet the transport that
+// the dialog connected.
+OpcionesVentana opcionesDelDialogo(DialogoInicio &dialogo);
+
 // The start dialog, then the game window with the link chosen there,
 // exactly as the command line would start it. When that link cannot open,
 // or fails later, the dialog comes back with the reason and the choice

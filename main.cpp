@@ -14,8 +14,11 @@
 
 namespace {
 
+// The names also say where the game keeps its settings:
+// ~/.config/serpientes/serpientes.conf on Linux.
 void nombrarAplicacion()
 {
+    QCoreApplication::setOrganizationName(QStringLiteral("serpientes"));
     QCoreApplication::setApplicationName(QStringLiteral("serpientes"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SERPIENTES_VERSION));
 }

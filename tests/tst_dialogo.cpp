@@ -14,13 +14,16 @@
 #include "apoyo/pseudoterminal.h"
 #include "inicio.h"
 #include "lineaordenes.h"
+#include "link/codigoice.h"
 #include "ui/confirmacion.h"
 #include "ui/dialogoinicio.h"
 #include "ui/mensajes.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
@@ -67,6 +70,10 @@ struct Sistema
             return puertos;
         };
         fuentes.accesible = [this](const QString &dispositivo) { return !prohibidos.contains(dispositivo); };
+        // Across the internet: the module beside the program, and ICE on
+        // the loopback address alone, asking no server and no router.
+        fuentes.internet.carpetasModulo = {QStringLiteral(SERPIENTES_CARPETA_MODULO)};
+        fuentes.internet.soloEsteEquipo = true;
         return fuentes;
     }
 };
@@ -106,7 +113,7 @@ struct Dialogo
 
 QSettings ajustes()
 {
-    return QSettings(organizacionAjustes(), aplicacionAjustes());
+    return QSettings();
 }
 
 QString leer(QObject *control, QAccessible::Text que)
@@ -197,16 +204,40 @@ private:
     bool actuando = false;
 };
 
+constexpr int esperaInternet = 20000; // ms: far beyond what ICE on loopback takes
+
+// What the player does with a code copied from the other dialog: pastes it
+// over whatever the field holds, and presses Enter.
+void pegarYJugar(DialogoInicio &d)
+{
+    QLineEdit *campo = d.panelInternet->codigoOtro;
+    campo->setFocus();
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(campo, Qt::Key_Return);
+}
+
+// The code that `d` shows to send, once it shows one.
+QString codigoMostrado(DialogoInicio &d)
+{
+    QLineEdit *codigo = d.panelInternet->codigoPropio;
+    (void)QTest::qWaitFor([codigo] { return codigo->isVisible() && !codigo->text().isEmpty(); }, esperaInternet);
+    return codigo->text();
+}
+
 // The wrapped texts of the dialog, and the fields around them.
 QList<QLabel *> textosDe(const DialogoInicio &d)
 {
-    return {d.notaPuerto, d.direcciones, d.textoFallo};
+    return {d.notaPuerto, d.direcciones, d.panelInternet->paso, d.textoFallo};
 }
 
 QList<QWidget *> camposDe(const DialogoInicio &d)
 {
-    return {d.opcionSerie, d.opcionEsperar,  d.opcionConectar, d.listaPuertos,
-            d.campoEquipo, d.campoPuertoTcp, d.botonJugar,     d.botonSalir};
+    const PanelInternet &internet = *d.panelInternet;
+    return {d.opcionSerie,        d.opcionEsperar,        d.opcionConectar,      d.opcionInternet,
+            d.listaPuertos,       d.campoEquipo,          d.campoPuertoTcp,      internet.botonInvitar,
+            internet.botonUnirse, internet.botonOpciones, internet.codigoPropio, internet.botonCopiar,
+            internet.codigoOtro,  d.botonJugar,           d.botonSalir};
 }
 
 // What is wrong with the dialog's layout as it stands, or nothing: every
@@ -219,6 +250,8 @@ QString fallosDeColocacion(const DialogoInicio &d)
         return !d.rect().contains(QRect(control->mapTo(&d, QPoint(0, 0)), control->size()));
     };
     for (QWidget *campo : camposDe(d)) {
+        if (!campo->isVisibleTo(&d))
+            continue;
         if (campo->height() < campo->sizeHint().height())
             mal << QStringLiteral("%1 is %2 px high, not %3")
                        .arg(campo->accessibleName())
@@ -363,7 +396,7 @@ private slots:
                 return int(QDialog::Rejected);
             EleccionInicio eleccion = d.eleccion();
             if (preguntas == 1) {
-                eleccion.tipo = EleccionInicio::Tipo::Esperar;
+                eleccion.via = EleccionEnlace::Via::Escucha;
                 eleccion.puertoTcp = ocupado;
             } else {
                 eleccion.puertoTcp = libre; // the kind stays as it was chosen
@@ -408,7 +441,7 @@ private slots:
         QVERIFY(cajas.vistas.isEmpty());
         // Remembered as played.
         QCOMPARE(EleccionInicio::recordada(ajustes()).puertoTcp, libre);
-        QCOMPARE(EleccionInicio::recordada(ajustes()).tipo, EleccionInicio::Tipo::Esperar);
+        QCOMPARE(EleccionInicio::recordada(ajustes()).via, EleccionEnlace::Via::Escucha);
     }
 
     // The start from the desktop as a player meets it, with nothing of the
@@ -450,7 +483,7 @@ private slots:
                                                               "existe")
                                                    .arg(noExiste)),
                  qPrintable(trasElPuerto.fallo));
-        QCOMPARE(trasElPuerto.eleccion.tipo, EleccionInicio::Tipo::Serie);
+        QCOMPARE(trasElPuerto.eleccion.via, EleccionEnlace::Via::Cable);
         QCOMPARE(trasElPuerto.eleccion.dispositivo, noExiste);
 
         const JugadorReal::DialogoVisto &trasLaRed = jugador.dialogos[2];
@@ -458,7 +491,7 @@ private slots:
                      QStringLiteral("No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando")
                          .arg(ocupado)),
                  qPrintable(trasLaRed.fallo));
-        QCOMPARE(trasLaRed.eleccion.tipo, EleccionInicio::Tipo::Esperar);
+        QCOMPARE(trasLaRed.eleccion.via, EleccionEnlace::Via::Escucha);
         QCOMPARE(trasLaRed.eleccion.puertoTcp, ocupado);
         QCOMPARE(jugador.ventanas, 0); // neither window ever showed
         QVERIFY(cajas.vistas.isEmpty());
@@ -537,7 +570,7 @@ private slots:
         QCOMPARE(jugador.dialogos.size(), 2);
         const JugadorReal::DialogoVisto &deVuelta = jugador.dialogos[1];
         QCOMPARE(deVuelta.fallo, QString());
-        QCOMPARE(deVuelta.eleccion.tipo, EleccionInicio::Tipo::Conectar);
+        QCOMPARE(deVuelta.eleccion.via, EleccionEnlace::Via::Conexion);
         QCOMPARE(deVuelta.eleccion.equipo, QStringLiteral("127.0.0.1"));
         QCOMPARE(deVuelta.eleccion.puertoTcp, puerto);
         QCOMPARE(jugador.ventanas, 2);
@@ -758,7 +791,7 @@ private slots:
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
         EleccionInicio antes;
-        antes.tipo = EleccionInicio::Tipo::Conectar;
+        antes.via = EleccionEnlace::Via::Conexion;
         antes.equipo = QStringLiteral("otro-equipo:6000");
         antes.dispositivo = QStringLiteral("/dev/ttyS0");
         d.elegir(antes);
@@ -843,7 +876,7 @@ private slots:
             QVERIFY(primero.aceptado());
             jugada = primero.d.eleccion();
         }
-        QCOMPARE(jugada.tipo, EleccionInicio::Tipo::Conectar);
+        QCOMPARE(jugada.via, EleccionEnlace::Via::Conexion);
         {
             Dialogo segundo(sistema);
             QCOMPARE(segundo.d.eleccion(), jugada);
@@ -874,17 +907,17 @@ private slots:
         QTest::addColumn<int>("puertoLeido");
 
         QTest::newRow("waiting, port 6000") << "esperar"
-                                            << "6000" << int(EleccionInicio::Tipo::Esperar) << 6000;
+                                            << "6000" << int(EleccionEnlace::Via::Escucha) << 6000;
         QTest::newRow("connecting, port 1") << "conectar"
-                                            << "1" << int(EleccionInicio::Tipo::Conectar) << 1;
+                                            << "1" << int(EleccionEnlace::Via::Conexion) << 1;
         QTest::newRow("an unknown kind") << "paloma"
-                                         << "5556" << int(EleccionInicio::Tipo::Serie) << 5556;
+                                         << "5556" << int(EleccionEnlace::Via::Cable) << 5556;
         QTest::newRow("port 0") << "serie"
-                                << "0" << int(EleccionInicio::Tipo::Serie) << 5555;
+                                << "0" << int(EleccionEnlace::Via::Cable) << 5555;
         QTest::newRow("port 70000") << "esperar"
-                                    << "70000" << int(EleccionInicio::Tipo::Esperar) << 5555;
+                                    << "70000" << int(EleccionEnlace::Via::Escucha) << 5555;
         QTest::newRow("port in letters") << "esperar"
-                                         << "cinco" << int(EleccionInicio::Tipo::Esperar) << 5555;
+                                         << "cinco" << int(EleccionEnlace::Via::Escucha) << 5555;
     }
 
     void ajustesLeidos()
@@ -899,7 +932,7 @@ private slots:
         guardados.sync();
         Sistema sistema;
         DialogoInicio d(sistema.fuentes());
-        QCOMPARE(int(d.eleccion().tipo), tipoLeido);
+        QCOMPARE(int(d.eleccion().via), tipoLeido);
         QCOMPARE(int(d.eleccion().puertoTcp), puertoLeido);
     }
 
@@ -940,19 +973,37 @@ private slots:
         Sistema sistema;
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
-        const QList<QWidget *> controles{d.opcionSerie, d.opcionEsperar, d.opcionConectar, d.listaPuertos,
-                                         d.notaPuerto,  d.direcciones,   d.campoEquipo,    d.campoPuertoTcp,
-                                         d.textoFallo,  d.botonJugar,    d.botonSalir};
+        const QList<QWidget *> controles{d.opcionSerie,
+                                         d.opcionEsperar,
+                                         d.opcionConectar,
+                                         d.opcionInternet,
+                                         d.listaPuertos,
+                                         d.notaPuerto,
+                                         d.direcciones,
+                                         d.campoEquipo,
+                                         d.campoPuertoTcp,
+                                         d.panelInternet->botonInvitar,
+                                         d.panelInternet->botonUnirse,
+                                         d.panelInternet->botonOpciones,
+                                         d.panelInternet->paso,
+                                         d.panelInternet->codigoPropio,
+                                         d.panelInternet->botonCopiar,
+                                         d.panelInternet->codigoOtro,
+                                         d.textoFallo,
+                                         d.botonJugar,
+                                         d.botonSalir};
         for (QWidget *control : controles)
             QVERIFY2(!leer(control, QAccessible::Name).isEmpty(), control->metaObject()->className());
 
         QSet<QChar> teclas;
-        for (QRadioButton *opcion : {d.opcionSerie, d.opcionEsperar, d.opcionConectar}) {
+        for (QAbstractButton *opcion : std::initializer_list<QAbstractButton *>{
+                 d.opcionSerie, d.opcionEsperar, d.opcionConectar, d.opcionInternet, d.panelInternet->botonInvitar,
+                 d.panelInternet->botonUnirse, d.panelInternet->botonOpciones, d.panelInternet->botonCopiar}) {
             const qsizetype marca = opcion->text().indexOf(QLatin1Char('&'));
             QVERIFY2(marca >= 0, qPrintable(opcion->text()));
             teclas.insert(opcion->text().at(marca + 1).toLower());
         }
-        QCOMPARE(teclas.size(), 3);
+        QCOMPARE(teclas.size(), 8);
         QVERIFY(d.botonJugar->isDefault());
 
         // Waiting: from the choice, Tab reaches the TCP port, then the buttons.
@@ -1002,6 +1053,94 @@ private slots:
         QVERIFY2(d.fallo().contains(QStringLiteral("no es un equipo")), qPrintable(d.fallo()));
         mal = malColocados(d);
         QVERIFY2(mal.isEmpty(), qPrintable(QStringLiteral("set by Jugar: ") + mal));
+
+        // Across the internet, with every part shown: the invitation to
+        // copy, the field for the answer, and a reason.
+        d.opcionInternet->click();
+        d.panelInternet->botonInvitar->click();
+        QVERIFY(!codigoMostrado(d).isEmpty());
+        QVERIFY(d.panelInternet->codigoOtro->isVisible());
+        d.mostrarFallo(QStringLiteral("Esa respuesta es a otra invitación. ").repeated(6));
+        mal = malColocados(d);
+        QVERIFY2(mal.isEmpty(), qPrintable(QStringLiteral("across the internet: ") + mal));
+    }
+
+    // Two players at two start dialogs of this process, across the internet
+    // on the loopback address alone, copying and pasting through the
+    // clipboard as players do. The one who invites presses "Invitar" and
+    // copies the invitation; the other presses "Unirse", pastes first a
+    // mistyped copy of it (refused with its reason, the dialog still there),
+    // then the right one, and copies the answer back. An answer to another
+    // invitation is refused with its reason; the right one connects the
+    // two: each dialog closes by itself, and the game windows, opened as
+    // the program opens them from the dialog, play the turn order on the
+    // path that the dialogs found.
+    void partidaPorInternet()
+    {
+        Sistema sistema;
+        Dialogo invita(sistema), seUne(sistema);
+        QClipboard *portapapeles = QGuiApplication::clipboard();
+
+        invita.d.opcionInternet->click();
+        QTest::mouseClick(invita.d.panelInternet->botonInvitar, Qt::LeftButton);
+        const QString invitacion = codigoMostrado(invita.d);
+        QVERIFY(!invitacion.isEmpty());
+        QVERIFY2(invita.d.panelInternet->paso->text().startsWith(QStringLiteral("Copie la invitación")),
+                 qPrintable(invita.d.panelInternet->paso->text()));
+        QTest::mouseClick(invita.d.panelInternet->botonCopiar, Qt::LeftButton);
+        QCOMPARE(portapapeles->text(), invitacion);
+
+        seUne.d.opcionInternet->click();
+        QTest::mouseClick(seUne.d.panelInternet->botonUnirse, Qt::LeftButton);
+        QString malCopiada = invitacion;
+        malCopiada[20] = malCopiada[20] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        portapapeles->setText(malCopiada);
+        pegarYJugar(seUne.d);
+        QVERIFY2(seUne.d.fallo().contains(QStringLiteral("mal copiado")), qPrintable(seUne.d.fallo()));
+        QVERIFY(seUne.d.isVisible());
+
+        QTest::mouseClick(invita.d.panelInternet->botonCopiar, Qt::LeftButton);
+        pegarYJugar(seUne.d);
+        const QString respuesta = codigoMostrado(seUne.d);
+        QVERIFY(!respuesta.isEmpty() && respuesta != invitacion);
+        QCOMPARE(seUne.d.fallo(), QString());
+        QVERIFY2(seUne.d.panelInternet->paso->text().contains(QStringLiteral("Buscando un camino hasta el otro "
+                                                                             "equipo…")),
+                 qPrintable(seUne.d.panelInternet->paso->text()));
+
+        const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+        portapapeles->setText(
+            escribirCodigo(respuestaA(invitacionNueva(credencialesNuevas(), ahora), credencialesNuevas())));
+        pegarYJugar(invita.d);
+        QVERIFY2(invita.d.fallo().contains(QStringLiteral("otra invitación")), qPrintable(invita.d.fallo()));
+        QVERIFY(invita.d.isVisible());
+
+        QTest::mouseClick(seUne.d.panelInternet->botonCopiar, Qt::LeftButton);
+        pegarYJugar(invita.d);
+        QCOMPARE(invita.d.fallo(), QString());
+        QVERIFY(QTest::qWaitFor([&] { return invita.aceptado() && seUne.aceptado(); }, esperaInternet));
+        QCOMPARE(invita.d.enlace().via, EleccionEnlace::Via::Invitar);
+        QCOMPARE(seUne.d.enlace().via, EleccionEnlace::Via::Unirse);
+
+        Lado a(opcionesDelDialogo(invita.d), 1, false);
+        Lado b(opcionesDelDialogo(seUne.d), 2, false);
+        for (Lado *lado : {&a, &b}) {
+            QVERIFY(QTest::qWaitFor(
+                [lado] { return (*lado)->StatusBar1->currentMessage().startsWith(QStringLiteral("Conectado con")); },
+                esperaInternet));
+            QVERIFY((*lado)->mnuJuego_CambiarConexion); // opened from the dialog, with its way back
+        }
+        a.tiradas = {5};
+        b.tiradas = {3};
+        a->cmdturno->click();
+        QVERIFY(QTest::qWaitFor([&] { return b->lblRecibe->text() == QLatin1String(" 5"); }, esperaInternet));
+        b->cmdturno->click();
+        QVERIFY(
+            QTest::qWaitFor([&] { return a->Label2->text() == QLatin1String("Comienza la Ficha1"); }, esperaInternet));
+        QCOMPARE(b->Label2->text(), QStringLiteral("Comienza la Ficha2"));
+        QCOMPARE(a.codigoFin, -1);
+        QCOMPARE(b.codigoFin, -1);
+        QCOMPARE(EleccionInicio::recordada(ajustes()).via, EleccionEnlace::Via::Invitar);
     }
 
     // A reason is about the choice that failed: it goes once the player
@@ -1013,9 +1152,9 @@ private slots:
         QTest::addColumn<QString>("cambio"); // what the player does then
         QTest::addColumn<bool>("seOlvida");
 
-        const int serie = int(EleccionInicio::Tipo::Serie);
-        const int esperar = int(EleccionInicio::Tipo::Esperar);
-        const int conectar = int(EleccionInicio::Tipo::Conectar);
+        const int serie = int(EleccionEnlace::Via::Cable);
+        const int esperar = int(EleccionEnlace::Via::Escucha);
+        const int conectar = int(EleccionEnlace::Via::Conexion);
         QTest::newRow("connect, then the serial cable chosen") << conectar << "serie" << true;
         QTest::newRow("connect, the computer edited") << conectar << "equipo" << true;
         QTest::newRow("connect, the TCP port edited") << conectar << "puertoTcp" << true;
@@ -1037,7 +1176,7 @@ private slots:
         Dialogo dialogo(sistema);
         DialogoInicio &d = dialogo.d;
         EleccionInicio eleccion;
-        eleccion.tipo = EleccionInicio::Tipo(tipo);
+        eleccion.via = EleccionEnlace::Via(tipo);
         eleccion.dispositivo = QStringLiteral("/dev/ttyUSB0");
         eleccion.equipo = QStringLiteral("salon");
         d.elegir(eleccion);

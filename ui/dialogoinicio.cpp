@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,16 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSerialPortInfo>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <tuple>
-
-#include <unistd.h>
 
 namespace {
 
@@ -31,97 +26,38 @@ const QString claveDispositivo = QStringLiteral("inicio/dispositivo");
 const QString claveEquipo = QStringLiteral("inicio/equipo");
 const QString clavePuertoTcp = QStringLiteral("inicio/puertoTcp");
 
-// The kinds of link under the names the settings file keeps.
-const QStringList nombresTipo{QStringLiteral("serie"), QStringLiteral("esperar"), QStringLiteral("conectar")};
+// The ways of the dialog under the names the settings file keeps.
+const QList<std::pair<EleccionEnlace::Via, QString>> nombresVia{
+    {EleccionEnlace::Via::Cable, QStringLiteral("serie")},
+    {EleccionEnlace::Via::Escucha, QStringLiteral("esperar")},
+    {EleccionEnlace::Via::Conexion, QStringLiteral("conectar")},
+    {EleccionEnlace::Via::Invitar, QStringLiteral("internet")},
+    {EleccionEnlace::Via::Unirse, QStringLiteral("internet")},
+};
 
-QString separador()
+bool porInternet(EleccionEnlace::Via via)
 {
-    return QStringLiteral(" — ");
-}
-
-// The description and maker of a port, where the system knows them.
-QString detalles(const PuertoSerie &puerto)
-{
-    QString texto = puerto.descripcion;
-    if (!puerto.fabricante.isEmpty() && !texto.contains(puerto.fabricante))
-        texto += texto.isEmpty() ? puerto.fabricante : QStringLiteral(" (%1)").arg(puerto.fabricante);
-    return texto;
+    return via == EleccionEnlace::Via::Invitar || via == EleccionEnlace::Via::Unirse;
 }
 
 } // namespace
 
-QList<PuertoSerie> puertosDelSistema()
-{
-    QList<PuertoSerie> puertos;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-        PuertoSerie puerto;
-        puerto.dispositivo = info.systemLocation();
-        puerto.descripcion = info.description();
-        puerto.fabricante = info.manufacturer();
-        puerto.usb = info.hasVendorIdentifier() || puerto.dispositivo.contains(QLatin1String("USB"))
-            || puerto.dispositivo.contains(QLatin1String("ACM"));
-        puertos << puerto;
-    }
-    return ordenarPuertos(puertos);
-}
-
-QList<PuertoSerie> ordenarPuertos(QList<PuertoSerie> puertos)
-{
-    // A device's name and its number apart: ttyUSB2 before ttyUSB10.
-    const auto clave = [](const QString &dispositivo) {
-        qsizetype inicio = dispositivo.size();
-        while (inicio > 0 && dispositivo.at(inicio - 1).isDigit())
-            --inicio;
-        return std::make_tuple(dispositivo.left(inicio), dispositivo.mid(inicio).toULongLong(), dispositivo);
-    };
-    std::stable_sort(puertos.begin(), puertos.end(), [&clave](const PuertoSerie &a, const PuertoSerie &b) {
-        if (a.usb != b.usb)
-            return a.usb;
-        return clave(a.dispositivo) < clave(b.dispositivo);
-    });
-    return puertos;
-}
-
-bool sePuedeAbrir(const QString &dispositivo)
-{
-    return ::access(QFile::encodeName(dispositivo).constData(), R_OK | W_OK) == 0;
-}
-
-QString consejoSinPermiso(const QString &dispositivo)
-{
-    // The group that owns the port is the one to join; a port that only
-    // root owns is usually handed to dialout by the system's rules.
-    QString grupo = QFileInfo(dispositivo).group();
-    if (grupo.isEmpty() || grupo == QLatin1String("root"))
-        grupo = QStringLiteral("dialout");
-    return QStringLiteral(
-               "No tiene permiso para abrir %1. Para usarlo: sudo usermod -aG %2 $USER, "
-               "y vuelva a iniciar la sesión.")
-        .arg(dispositivo, grupo);
-}
-
-// ---------------------------------------------------------------------------
-
 std::optional<EleccionEnlace> EleccionInicio::enlace() const
 {
     EleccionEnlace elegido;
-    switch (tipo) {
-    case Tipo::Serie:
-        elegido.via = EleccionEnlace::Via::Cable;
-        elegido.dispositivo = dispositivo;
-        break;
-    case Tipo::Esperar:
-        elegido.via = EleccionEnlace::Via::Escucha;
-        elegido.puertoEscucha = puertoTcp;
-        break;
-    case Tipo::Conectar: {
+    elegido.via = via;
+    switch (via) {
+    case Via::Cable: elegido.dispositivo = dispositivo; break;
+    case Via::Escucha: elegido.puertoEscucha = puertoTcp; break;
+    case Via::Conexion: {
         const std::optional<Destino> destino = leerDestino(equipo, puertoTcp);
         if (!destino)
             return std::nullopt;
-        elegido.via = EleccionEnlace::Via::Conexion;
         elegido.destino = *destino;
         break;
     }
+    case Via::Invitar:
+    case Via::Unirse: break;
     }
     return elegido;
 }
@@ -129,9 +65,12 @@ std::optional<EleccionEnlace> EleccionInicio::enlace() const
 EleccionInicio EleccionInicio::recordada(const QSettings &ajustes)
 {
     EleccionInicio eleccion;
-    const qsizetype tipo = nombresTipo.indexOf(ajustes.value(claveTipo).toString());
-    if (tipo >= 0)
-        eleccion.tipo = Tipo(tipo);
+    const QString nombre = ajustes.value(claveTipo).toString();
+    for (const auto &[via, suNombre] : nombresVia)
+        if (nombre == suNombre) {
+            eleccion.via = via;
+            break;
+        }
     eleccion.dispositivo = ajustes.value(claveDispositivo).toString();
     eleccion.equipo = ajustes.value(claveEquipo).toString();
     bool esNumero = false;
@@ -143,82 +82,14 @@ EleccionInicio EleccionInicio::recordada(const QSettings &ajustes)
 
 void EleccionInicio::recordar(QSettings &ajustes) const
 {
-    ajustes.setValue(claveTipo, nombresTipo.value(int(tipo)));
+    for (const auto &[unaVia, nombre] : nombresVia)
+        if (unaVia == via) {
+            ajustes.setValue(claveTipo, nombre);
+            break;
+        }
     ajustes.setValue(claveDispositivo, dispositivo);
     ajustes.setValue(claveEquipo, equipo);
     ajustes.setValue(clavePuertoTcp, puertoTcp);
-}
-
-QString organizacionAjustes()
-{
-    return QStringLiteral("serpientes");
-}
-
-QString aplicacionAjustes()
-{
-    return QStringLiteral("serpientes");
-}
-
-// ---------------------------------------------------------------------------
-
-ModeloPuertos::ModeloPuertos(std::function<bool(const QString &)> accesible, QObject *parent)
-    : QAbstractListModel(parent)
-    , accesible(std::move(accesible))
-{
-}
-
-int ModeloPuertos::rowCount(const QModelIndex &padre) const
-{
-    return padre.isValid() ? 0 : int(lista.size());
-}
-
-QVariant ModeloPuertos::data(const QModelIndex &indice, int rol) const
-{
-    if (!indice.isValid() || indice.row() >= lista.size())
-        return {};
-    const int f = indice.row();
-    switch (rol) {
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return texto(f);
-    case Qt::EditRole: return lista[f].dispositivo;
-    case Qt::ToolTipRole:
-        return accesibleEn(f) ? texto(f) : texto(f) + QLatin1Char('\n') + consejoSinPermiso(lista[f].dispositivo);
-    default: return {};
-    }
-}
-
-QString ModeloPuertos::texto(int f) const
-{
-    const PuertoSerie &puerto = lista.at(f);
-    QString texto = puerto.dispositivo;
-    const QString sobre = detalles(puerto);
-    if (!sobre.isEmpty())
-        texto += separador() + sobre;
-    if (!accesibleEn(f))
-        texto += separador() + QStringLiteral("sin permiso para abrirlo");
-    return texto;
-}
-
-bool ModeloPuertos::poner(const QList<PuertoSerie> &nuevos)
-{
-    QList<bool> nuevosPermisos;
-    for (const PuertoSerie &puerto : nuevos)
-        nuevosPermisos << accesible(puerto.dispositivo);
-    if (nuevos == lista && nuevosPermisos == permisos)
-        return false;
-    beginResetModel();
-    lista = nuevos;
-    permisos = nuevosPermisos;
-    endResetModel();
-    return true;
-}
-
-int ModeloPuertos::fila(const QString &dispositivo) const
-{
-    for (int f = 0; f < lista.size(); ++f)
-        if (lista[f].dispositivo == dispositivo)
-            return f;
-    return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -234,11 +105,11 @@ DialogoInicio::DialogoInicio(const Fuentes &fuentes, QWidget *parent)
     , modelo(new ModeloPuertos(fuentes.accesible, this))
 {
     construir();
+    panelInternet->ponerServidores(ServidoresInternet::recordados(QSettings()));
     temporizador.setInterval(intervaloSondeo);
     connect(&temporizador, &QTimer::timeout, this, &DialogoInicio::actualizarPuertos);
 
-    const QSettings ajustes(organizacionAjustes(), aplicacionAjustes());
-    EleccionInicio eleccion = EleccionInicio::recordada(ajustes);
+    EleccionInicio eleccion = EleccionInicio::recordada(QSettings());
     actualizarPuertos();
     if (eleccion.dispositivo.isEmpty() && !modelo->puertos().isEmpty())
         eleccion.dispositivo = modelo->puertos().first().dispositivo;
@@ -249,20 +120,36 @@ DialogoInicio::DialogoInicio(const Fuentes &fuentes, QWidget *parent)
 void DialogoInicio::construir()
 {
     setWindowTitle(QStringLiteral("Serpientes y Escaleras"));
+    crearOpciones();
+    crearCamposSerie();
+    crearCamposRed();
+    crearCamposInternet();
+    crearAviso();
+    crearBotones();
+    nombrarParaElLector();
+    colocar();
+    ordenarTabulador();
+    mostrarFallo({});
+    seguirCambios();
+}
 
-    auto *pregunta = new QLabel(QStringLiteral("¿Cómo están unidos los dos equipos?"));
-    QFont negrita = pregunta->font();
-    negrita.setBold(true);
-    pregunta->setFont(negrita);
-
+void DialogoInicio::crearOpciones()
+{
     opcionSerie = new QRadioButton(QStringLiteral("Por &cable serie"));
     opcionEsperar = new QRadioButton(QStringLiteral("Por la red, &esperar al otro equipo"));
     opcionConectar = new QRadioButton(QStringLiteral("Por la red, c&onectar con el otro equipo"));
-    tipos = new QButtonGroup(this);
-    tipos->addButton(opcionSerie, int(EleccionInicio::Tipo::Serie));
-    tipos->addButton(opcionEsperar, int(EleccionInicio::Tipo::Esperar));
-    tipos->addButton(opcionConectar, int(EleccionInicio::Tipo::Conectar));
+    vias = new QButtonGroup(this);
+    vias->addButton(opcionSerie, int(EleccionInicio::Via::Cable));
+    vias->addButton(opcionEsperar, int(EleccionInicio::Via::Escucha));
+    vias->addButton(opcionConectar, int(EleccionInicio::Via::Conexion));
+    // One choice for both sides of a game across the internet: its buttons
+    // tell which.
+    opcionInternet = new QRadioButton(QStringLiteral("Por I&nternet, con un código"));
+    vias->addButton(opcionInternet, int(EleccionInicio::Via::Invitar));
+}
 
+void DialogoInicio::crearCamposSerie()
+{
     // Editable: pseudo-terminals and virtual cables are in no list.
     listaPuertos = new QComboBox;
     listaPuertos->setEditable(true);
@@ -277,17 +164,27 @@ void DialogoInicio::construir()
     notaPuerto = new QLabel;
     notaPuerto->setWordWrap(true);
     notaPuerto->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
+void DialogoInicio::crearCamposRed()
+{
     direcciones = new QLabel;
     direcciones->setWordWrap(true);
     direcciones->setTextInteractionFlags(Qt::TextSelectableByMouse);
-
     campoEquipo = new QLineEdit;
     campoEquipo->setPlaceholderText(QStringLiteral("nombre o dirección, como 192.168.1.20"));
     campoPuertoTcp = new QSpinBox;
     campoPuertoTcp->setRange(1, 65535);
     campoPuertoTcp->setValue(puertoTcpPorDefecto);
+}
 
+void DialogoInicio::crearCamposInternet()
+{
+    panelInternet = new PanelInternet(fuentes.internet);
+}
+
+void DialogoInicio::crearAviso()
+{
     iconoFallo = new QLabel;
     const int lado = style()->pixelMetric(QStyle::PM_SmallIconSize);
     iconoFallo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(lado, lado));
@@ -295,18 +192,22 @@ void DialogoInicio::construir()
     textoFallo = new QLabel;
     textoFallo->setWordWrap(true);
     textoFallo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
 
-    auto *botones = new QDialogButtonBox;
+void DialogoInicio::crearBotones()
+{
+    botones = new QDialogButtonBox;
     botonJugar = botones->addButton(QStringLiteral("Jugar"), QDialogButtonBox::AcceptRole);
     botonSalir = botones->addButton(QStringLiteral("Salir"), QDialogButtonBox::RejectRole);
     botonJugar->setDefault(true);
-    connect(botones, &QDialogButtonBox::accepted, this, &DialogoInicio::accept);
-    connect(botones, &QDialogButtonBox::rejected, this, &DialogoInicio::reject);
+}
 
-    // What a screen reader reads of each control.
+void DialogoInicio::nombrarParaElLector()
+{
     opcionSerie->setAccessibleName(QStringLiteral("Por cable serie"));
     opcionEsperar->setAccessibleName(QStringLiteral("Por la red, esperar al otro equipo"));
     opcionConectar->setAccessibleName(QStringLiteral("Por la red, conectar con el otro equipo"));
+    opcionInternet->setAccessibleName(QStringLiteral("Por Internet, con un código"));
     listaPuertos->setAccessibleName(QStringLiteral("Puerto serie"));
     notaPuerto->setAccessibleName(QStringLiteral("Sobre el puerto serie"));
     direcciones->setAccessibleName(QStringLiteral("Direcciones de este equipo"));
@@ -316,28 +217,47 @@ void DialogoInicio::construir()
     textoFallo->setAccessibleName(QStringLiteral("Por qué no se pudo empezar"));
     botonJugar->setAccessibleName(QStringLiteral("Jugar"));
     botonSalir->setAccessibleName(QStringLiteral("Salir"));
+}
+
+int DialogoInicio::sangria() const
+{
+    return style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
+        + style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+}
+
+namespace {
+
+// A form row of `campo` with its label, whose access key goes to it.
+void filaConEtiqueta(QFormLayout *bloque, const QString &etiqueta, QWidget *campo)
+{
+    auto *nombre = new QLabel(etiqueta);
+    nombre->setBuddy(campo);
+    bloque->addRow(nombre, campo);
+}
+
+} // namespace
+
+void DialogoInicio::colocar()
+{
+    auto *pregunta = new QLabel(QStringLiteral("¿Cómo están unidos los dos equipos?"));
+    QFont negrita = pregunta->font();
+    negrita.setBold(true);
+    pregunta->setFont(negrita);
 
     // Each choice's own controls sit indented below it.
     auto *serie = new QFormLayout;
-    auto *etiquetaPuerto = new QLabel(QStringLiteral("&Puerto:"));
-    etiquetaPuerto->setBuddy(listaPuertos);
-    serie->addRow(etiquetaPuerto, listaPuertos);
+    filaConEtiqueta(serie, QStringLiteral("&Puerto:"), listaPuertos);
     serie->addRow(notaPuerto);
+    auto *esperar = new QVBoxLayout;
+    esperar->addWidget(direcciones);
     auto *conectar = new QFormLayout;
-    auto *etiquetaEquipo = new QLabel(QStringLiteral("Otro e&quipo:"));
-    etiquetaEquipo->setBuddy(campoEquipo);
-    conectar->addRow(etiquetaEquipo, campoEquipo);
+    filaConEtiqueta(conectar, QStringLiteral("Otro e&quipo:"), campoEquipo);
+    auto *internet = new QVBoxLayout;
+    internet->addWidget(panelInternet);
+    for (QLayout *bloque : std::initializer_list<QLayout *>{serie, esperar, conectar, internet})
+        bloque->setContentsMargins(sangria(), 0, 0, 0);
     auto *red = new QFormLayout;
-    auto *etiquetaPuertoTcp = new QLabel(QStringLiteral("Puerto &TCP de la red:"));
-    etiquetaPuertoTcp->setBuddy(campoPuertoTcp);
-    red->addRow(etiquetaPuertoTcp, campoPuertoTcp);
-    const int sangria = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
-        + style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
-    for (QFormLayout *bloque : {serie, conectar})
-        bloque->setContentsMargins(sangria, 0, 0, 0);
-    auto *bloqueDirecciones = new QVBoxLayout;
-    bloqueDirecciones->setContentsMargins(sangria, 0, 0, 0);
-    bloqueDirecciones->addWidget(direcciones);
+    filaConEtiqueta(red, QStringLiteral("Puerto &TCP de la red:"), campoPuertoTcp);
 
     auto *aviso = new QHBoxLayout;
     aviso->addWidget(iconoFallo);
@@ -352,37 +272,67 @@ void DialogoInicio::construir()
     todo->addWidget(opcionSerie);
     todo->addLayout(serie);
     todo->addWidget(opcionEsperar);
-    todo->addLayout(bloqueDirecciones);
+    todo->addLayout(esperar);
     todo->addWidget(opcionConectar);
     todo->addLayout(conectar);
     todo->addLayout(red);
+    todo->addWidget(opcionInternet);
+    todo->addLayout(internet);
     todo->addLayout(aviso);
     todo->addStretch();
     todo->addWidget(botones);
+}
 
-    setTabOrder(opcionSerie, listaPuertos);
-    setTabOrder(listaPuertos, opcionEsperar);
-    setTabOrder(opcionEsperar, opcionConectar);
-    setTabOrder(opcionConectar, campoEquipo);
-    setTabOrder(campoEquipo, campoPuertoTcp);
-    setTabOrder(campoPuertoTcp, botonJugar);
-    setTabOrder(botonJugar, botonSalir);
+void DialogoInicio::ordenarTabulador()
+{
+    const QList<QWidget *> orden{opcionSerie,
+                                 listaPuertos,
+                                 opcionEsperar,
+                                 opcionConectar,
+                                 campoEquipo,
+                                 campoPuertoTcp,
+                                 opcionInternet,
+                                 panelInternet->botonInvitar,
+                                 panelInternet->botonUnirse,
+                                 panelInternet->botonOpciones,
+                                 panelInternet->codigoPropio,
+                                 panelInternet->botonCopiar,
+                                 panelInternet->codigoOtro,
+                                 botonJugar,
+                                 botonSalir};
+    for (qsizetype i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+}
 
-    mostrarFallo({});
-    connect(tipos, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
+void DialogoInicio::seguirCambios()
+{
+    connect(botones, &QDialogButtonBox::accepted, this, &DialogoInicio::accept);
+    connect(botones, &QDialogButtonBox::rejected, this, &DialogoInicio::reject);
+    connect(vias, &QButtonGroup::idToggled, this, [this](int, bool marcado) {
         if (marcado)
-            alCambiarTipo();
+            alCambiarVia();
     });
     connect(listaPuertos, &QComboBox::currentTextChanged, this, &DialogoInicio::alCambiarDispositivo);
     connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::mostrarDirecciones);
     connect(campoPuertoTcp, &QSpinBox::valueChanged, this, &DialogoInicio::olvidarFalloAjeno);
     connect(campoEquipo, &QLineEdit::textChanged, this, &DialogoInicio::olvidarFalloAjeno);
+    connect(panelInternet, &PanelInternet::conectado, this, &DialogoInicio::aceptar);
+    connect(panelInternet, &PanelInternet::fallo, this, &DialogoInicio::mostrarFallo);
+    connect(panelInternet, &PanelInternet::rechazo, this, [this](const QString &razon) {
+        mostrarFallo(razon);
+        panelInternet->codigoOtro->setFocus();
+        panelInternet->codigoOtro->selectAll(); // the next paste replaces it
+    });
+    connect(panelInternet, &PanelInternet::avanza, this, [this] { mostrarFallo({}); });
 }
 
 EleccionInicio DialogoInicio::eleccion() const
 {
     EleccionInicio eleccion;
-    eleccion.tipo = EleccionInicio::Tipo(std::max(0, tipos->checkedId()));
+    if (vias->checkedId() >= 0)
+        eleccion.via = EleccionInicio::Via(vias->checkedId());
+    if (porInternet(eleccion.via) && panelInternet->papel())
+        eleccion.via = *panelInternet->papel();
     eleccion.dispositivo = listaPuertos->currentText().trimmed();
     eleccion.equipo = campoEquipo->text().trimmed();
     eleccion.puertoTcp = quint16(campoPuertoTcp->value());
@@ -391,7 +341,15 @@ EleccionInicio DialogoInicio::eleccion() const
 
 EleccionEnlace DialogoInicio::enlace() const
 {
-    return eleccion().enlace().value_or(EleccionEnlace{});
+    EleccionEnlace elegido = eleccion().enlace().value_or(EleccionEnlace{});
+    if (porInternet(elegido.via))
+        elegido.internet = panelInternet->ajustes();
+    return elegido;
+}
+
+std::unique_ptr<Transporte> DialogoInicio::tomarTransporte()
+{
+    return panelInternet->tomarTransporte();
 }
 
 void DialogoInicio::elegir(const EleccionInicio &eleccion)
@@ -402,8 +360,8 @@ void DialogoInicio::elegir(const EleccionInicio &eleccion)
         listaPuertos->setEditText(eleccion.dispositivo);
     campoEquipo->setText(eleccion.equipo);
     campoPuertoTcp->setValue(eleccion.puertoTcp);
-    tipos->button(int(eleccion.tipo))->setChecked(true);
-    alCambiarTipo();
+    vias->button(int(porInternet(eleccion.via) ? EleccionInicio::Via::Invitar : eleccion.via))->setChecked(true);
+    alCambiarVia();
     alCambiarDispositivo();
 }
 
@@ -423,13 +381,15 @@ void DialogoInicio::olvidarFalloAjeno()
     if (textoFallo->isHidden() || poniendoPuertos)
         return;
     const EleccionInicio ahora = eleccion();
-    bool igual = ahora.tipo == eleccionDelFallo.tipo;
-    switch (ahora.tipo) {
-    case EleccionInicio::Tipo::Serie: igual = igual && ahora.dispositivo == eleccionDelFallo.dispositivo; break;
-    case EleccionInicio::Tipo::Esperar: igual = igual && ahora.puertoTcp == eleccionDelFallo.puertoTcp; break;
-    case EleccionInicio::Tipo::Conectar:
+    bool igual = ahora.via == eleccionDelFallo.via;
+    switch (ahora.via) {
+    case EleccionInicio::Via::Cable: igual = igual && ahora.dispositivo == eleccionDelFallo.dispositivo; break;
+    case EleccionInicio::Via::Escucha: igual = igual && ahora.puertoTcp == eleccionDelFallo.puertoTcp; break;
+    case EleccionInicio::Via::Conexion:
         igual = igual && ahora.equipo == eleccionDelFallo.equipo && ahora.puertoTcp == eleccionDelFallo.puertoTcp;
         break;
+    case EleccionInicio::Via::Invitar:
+    case EleccionInicio::Via::Unirse: break;
     }
     if (!igual)
         mostrarFallo({});
@@ -467,26 +427,42 @@ void DialogoInicio::actualizarPuertos()
 void DialogoInicio::accept()
 {
     const EleccionInicio elegida = eleccion();
+    if (porInternet(elegida.via)) {
+        const QString porque = panelInternet->usarCodigo();
+        if (!porque.isEmpty()) {
+            mostrarFallo(porque);
+            if (panelInternet->enCurso())
+                panelInternet->codigoOtro->setFocus();
+            else
+                panelInternet->botonInvitar->setFocus();
+        }
+        return;
+    }
     const QString porque = problema(elegida);
     if (!porque.isEmpty()) {
         mostrarFallo(porque);
-        (elegida.tipo == EleccionInicio::Tipo::Serie ? static_cast<QWidget *>(listaPuertos) : campoEquipo)->setFocus();
+        (elegida.via == EleccionInicio::Via::Cable ? static_cast<QWidget *>(listaPuertos) : campoEquipo)->setFocus();
         return;
     }
-    QSettings ajustes(organizacionAjustes(), aplicacionAjustes());
-    elegida.recordar(ajustes);
+    aceptar();
+}
+
+void DialogoInicio::aceptar()
+{
+    QSettings ajustes;
+    eleccion().recordar(ajustes);
     QDialog::accept();
 }
 
 QString DialogoInicio::problema(const EleccionInicio &elegida) const
 {
-    switch (elegida.tipo) {
-    case EleccionInicio::Tipo::Serie:
+    switch (elegida.via) {
+    case EleccionInicio::Via::Cable:
         if (elegida.dispositivo.isEmpty())
             return QStringLiteral("Elija un puerto serie de la lista, o escriba su dispositivo, como /dev/ttyUSB0.");
         return {};
-    case EleccionInicio::Tipo::Esperar: return {};
-    case EleccionInicio::Tipo::Conectar:
+    case EleccionInicio::Via::Escucha: return {};
+    case EleccionInicio::Via::Conexion:
         if (elegida.equipo.isEmpty())
             return QStringLiteral("Escriba el nombre o la dirección del otro equipo, como 192.168.1.20.");
         if (!elegida.enlace())
@@ -495,6 +471,8 @@ QString DialogoInicio::problema(const EleccionInicio &elegida) const
                        "equipo:5555 o [2001:db8::1]:5555.")
                 .arg(elegida.equipo);
         return {};
+    case EleccionInicio::Via::Invitar:
+    case EleccionInicio::Via::Unirse: return {};
     }
     return {};
 }
@@ -514,17 +492,21 @@ void DialogoInicio::hideEvent(QHideEvent *evento)
     QDialog::hideEvent(evento);
 }
 
-void DialogoInicio::alCambiarTipo()
+void DialogoInicio::alCambiarVia()
 {
-    const int tipo = tipos->checkedId();
-    const bool serie = tipo == int(EleccionInicio::Tipo::Serie);
-    const bool esperar = tipo == int(EleccionInicio::Tipo::Esperar);
-    const bool conectar = tipo == int(EleccionInicio::Tipo::Conectar);
+    const int via = vias->checkedId();
+    const bool serie = via == int(EleccionInicio::Via::Cable);
+    const bool esperar = via == int(EleccionInicio::Via::Escucha);
+    const bool conectar = via == int(EleccionInicio::Via::Conexion);
+    const bool internet = via == int(EleccionInicio::Via::Invitar);
     listaPuertos->setEnabled(serie);
     notaPuerto->setEnabled(serie);
     direcciones->setEnabled(esperar);
     campoEquipo->setEnabled(conectar);
     campoPuertoTcp->setEnabled(esperar || conectar);
+    panelInternet->setEnabled(internet);
+    if (!internet)
+        panelInternet->cancelar();
     if (esperar)
         mostrarDirecciones();
     olvidarFalloAjeno();
@@ -542,7 +524,7 @@ void DialogoInicio::alCambiarDispositivo()
                                            : QStringLiteral("Elija un puerto de la lista, o escriba su dispositivo.");
     } else if (fila >= 0) {
         const PuertoSerie &puerto = modelo->puertos().at(fila);
-        nota = detalles(puerto);
+        nota = detallesDelPuerto(puerto);
         if (!modelo->accesibleEn(fila))
             nota = consejoSinPermiso(dispositivo);
         else if (nota.isEmpty())
@@ -564,10 +546,8 @@ void DialogoInicio::mostrarDirecciones()
     // As the other player types them: with the port when it is not the usual one.
     const quint16 puerto = quint16(campoPuertoTcp->value());
     QStringList propias;
-    for (const QString &direccion : direccionesDeEsteEquipo()) {
-        const QString equipo = direccion.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(direccion) : direccion;
-        propias << (puerto == puertoTcpPorDefecto ? equipo : QStringLiteral("%1:%2").arg(equipo).arg(puerto));
-    }
+    for (const QString &direccion : direccionesDeEsteEquipo())
+        propias << textoDestino({direccion, puerto});
     direcciones->setText(
         propias.isEmpty()
             ? QStringLiteral("No se encontró ninguna dirección de red de este equipo: conéctelo a la red.")

@@ -2,9 +2,10 @@
 
 #pragma once
 
-#include "../link/eleccionenlace.h"
+#include "link/eleccionenlace.h"
+#include "panelinternet.h"
+#include "puertos.h"
 
-#include <QAbstractListModel>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -15,6 +16,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,100 +24,43 @@ class QRadioButton;
 class QSettings;
 class QSpinBox;
 
-// A serial port that the system knows of, as the player picks it.
-struct PuertoSerie
-{
-    QString dispositivo; // /dev/ttyUSB0
-    QString descripcion; // FT232R USB UART, where the system knows it
-    QString fabricante;  // FTDI, where the system knows it
-    bool usb = false;    // an adapter, the likeliest cable on today's computers
-    bool operator==(const PuertoSerie &otro) const
-    {
-        return dispositivo == otro.dispositivo && descripcion == otro.descripcion && fabricante == otro.fabricante
-            && usb == otro.usb;
-    }
-};
-
-// The serial ports of this computer, USB adapters first, then by name.
-// Pseudo-terminals and virtual cables are not among them: the player types
-// those.
-QList<PuertoSerie> puertosDelSistema();
-// `puertos` in that order: USB adapters first, then by name as the player
-// counts (ttyUSB2 before ttyUSB10).
-QList<PuertoSerie> ordenarPuertos(QList<PuertoSerie> puertos);
-// This user may read and write the device: a port of a group the user is
-// not in (dialout, usually) fails to open.
-bool sePuedeAbrir(const QString &dispositivo);
-// What a player who may not open `dispositivo` does about it.
-QString consejoSinPermiso(const QString &dispositivo);
-
 // The dialog's fields: how the two computers are joined, as chosen at the
 // start. Every field is kept whatever the kind, so that the next start
 // offers them all again; the link they choose is an EleccionEnlace, as the
 // command line's.
 struct EleccionInicio
 {
-    enum class Tipo { Serie, Esperar, Conectar };
+    using Via = EleccionEnlace::Via;
 
-    Tipo tipo = Tipo::Serie;
-    QString dispositivo;                     // for Serie
-    QString equipo;                          // for Conectar: HOST, HOST:PORT or [IPv6]:PORT
-    quint16 puertoTcp = puertoTcpPorDefecto; // for Esperar and Conectar (HOST:PORT overrides it)
+    // Across the internet, Invitar until the player chose a side.
+    Via via = Via::Cable;
+    QString dispositivo;                     // for Cable
+    QString equipo;                          // for Conexion: HOST, HOST:PORT or [IPv6]:PORT
+    quint16 puertoTcp = puertoTcpPorDefecto; // for Escucha and Conexion (HOST:PORT overrides it)
 
     // The link chosen; nothing when the other computer is not written as a
     // computer (HOST, HOST:PORT, [IPv6]:PORT).
     std::optional<EleccionEnlace> enlace() const;
 
-    // The choice remembered in `ajustes`, and remembering it there.
+    // The choice remembered in `ajustes`, and remembering it there. The
+    // dialog keeps it in the application's settings, under the names that
+    // the program gives itself as it starts (on Linux,
+    // ~/.config/serpientes/serpientes.conf).
     static EleccionInicio recordada(const QSettings &ajustes);
     void recordar(QSettings &ajustes) const;
 
     bool operator==(const EleccionInicio &otra) const
     {
-        return tipo == otra.tipo && dispositivo == otra.dispositivo && equipo == otra.equipo
+        return via == otra.via && dispositivo == otra.dispositivo && equipo == otra.equipo
             && puertoTcp == otra.puertoTcp;
     }
 };
 
-// Where the game remembers the start dialog's choice: the user's own
-// settings of the game (on Linux, ~/.config/serpientes/serpientes.conf).
-QString organizacionAjustes();
-QString aplicacionAjustes();
-
-// The serial ports offered by the dialog's list. Each row shows the device
-// with its description and maker, and says when this user may not open it;
-// editing a row (Qt::EditRole) gives the bare device, which is what an
-// editable combo box takes as its text.
-class ModeloPuertos : public QAbstractListModel
-{
-    Q_OBJECT
-
-public:
-    explicit ModeloPuertos(std::function<bool(const QString &)> accesible, QObject *parent = nullptr);
-
-    int rowCount(const QModelIndex &padre = {}) const override;
-    QVariant data(const QModelIndex &indice, int rol = Qt::DisplayRole) const override;
-
-    // Replaces the rows; false, and nothing touched, when they are the same.
-    bool poner(const QList<PuertoSerie> &nuevos);
-    const QList<PuertoSerie> &puertos() const { return lista; }
-    // The row of `dispositivo`, or -1.
-    int fila(const QString &dispositivo) const;
-    // Whether this user may open the port of `fila`.
-    bool accesibleEn(int fila) const { return permisos.value(fila, true); }
-    // The text of a row, as the list shows it.
-    QString texto(int fila) const;
-
-private:
-    std::function<bool(const QString &)> accesible;
-    QList<PuertoSerie> lista;
-    QList<bool> permisos; // one per row, checked when the rows change
-};
-
 // The start dialog: how are the two computers joined? By a serial cable (a
 // port from the list, which follows adapters plugged in or pulled out, or a
-// device typed by hand), or over the network, waiting for the other computer
-// or connecting to it. "Jugar" accepts the choice and remembers it for the
+// device typed by hand), over the network, waiting for the other computer
+// or connecting to it, or across the internet with the codes of an
+// invitation (PanelInternet). "Jugar" accepts the choice and remembers it for the
 // next start; "Salir" leaves. When the link chosen fails to open, the dialog
 // comes back with the reason shown (mostrarFallo) and the choice kept.
 class DialogoInicio : public QDialog
@@ -131,6 +76,7 @@ public:
     {
         std::function<QList<PuertoSerie>()> listar = puertosDelSistema;
         std::function<bool(const QString &)> accesible = sePuedeAbrir;
+        PanelInternet::Fuentes internet;
     };
 
     // Opens with the choice remembered in the user's settings.
@@ -141,6 +87,9 @@ public:
     EleccionInicio eleccion() const;
     // The link chosen, once the dialog was accepted.
     EleccionEnlace enlace() const;
+    // Across the internet, the transport on which the dialog found the
+    // path to the other computer; nothing for the other ways.
+    std::unique_ptr<Transporte> tomarTransporte();
     // Shows `eleccion` as the choice.
     void elegir(const EleccionInicio &eleccion);
     // Why the last attempt with this choice failed, shown above the buttons;
@@ -158,13 +107,17 @@ public:
 
     // Checks the choice; a choice that cannot start a game (no device, a
     // malformed address) is told in the dialog, which stays open. A good one
-    // is remembered and closes the dialog.
+    // is remembered and closes the dialog. Across the internet, it hands
+    // the code pasted to the exchange: the dialog closes once the path to
+    // the other computer is found.
     void accept() override;
 
     // The controls, for the keyboard, the screen reader and the tests.
     QRadioButton *opcionSerie;
     QRadioButton *opcionEsperar;
     QRadioButton *opcionConectar;
+    QRadioButton *opcionInternet;
+    PanelInternet *panelInternet;
     QComboBox *listaPuertos;
     QLabel *notaPuerto;
     QLabel *direcciones;
@@ -181,18 +134,35 @@ protected:
     void hideEvent(QHideEvent *evento) override;
 
 private:
+    // The dialog's widgets, built in this order by construir().
     void construir();
-    void alCambiarTipo();
+    void crearOpciones();
+    void crearCamposSerie();
+    void crearCamposRed();
+    void crearCamposInternet();
+    void crearAviso();
+    void crearBotones();
+    void nombrarParaElLector();
+    void colocar();
+    void ordenarTabulador();
+    void seguirCambios();
+    // The left margin that puts a choice's own controls below its text.
+    int sangria() const;
+
+    void alCambiarVia();
     void alCambiarDispositivo();
     void mostrarDirecciones();
     // The reason shown is about a choice the player has changed since.
     void olvidarFalloAjeno();
+    // Remembers the choice and closes the dialog.
+    void aceptar();
     // Why `eleccion` cannot start a game, or nothing.
     QString problema(const EleccionInicio &eleccion) const;
 
     Fuentes fuentes;
     ModeloPuertos *modelo;
-    QButtonGroup *tipos;
+    QButtonGroup *vias;
+    QDialogButtonBox *botones;
     QTimer temporizador;
     EleccionInicio eleccionDelFallo; // the choice the reason shown is about
     bool poniendoPuertos = false;    // the list is being filled anew, its text for a moment empty
