@@ -36,9 +36,13 @@ PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-se
 PAQUETES_PAQUETE=(dpkg-dev file lintian)
 
 # What the tests need on top: the validators of the desktop entry and the
-# AppStream metadata, and what makes, opens and checks the Debian package (the
-# test of the package: dpkg-dev, file, readelf of binutils, lintian).
-PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian)
+# AppStream metadata, what makes, opens and checks the Debian package (the
+# test of the package: dpkg-dev, file, readelf of binutils, lintian), and
+# what plays the real program on a virtual display (scripts/repeticion.py:
+# python3, a virtual X display, a way to press the window's buttons, and a
+# way to take the pictures).
+PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian
+                  python3 xvfb xdotool imagemagick)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.
