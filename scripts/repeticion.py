@@ -121,7 +121,9 @@ class Cable:
             ['socat', f'pty,raw,echo=0,link={self.a}', f'pty,raw,echo=0,link={self.b}'],
             stderr=subprocess.DEVNULL)
         if not esperar(lambda: os.path.exists(self.a) and os.path.exists(self.b), 5):
-            raise RuntimeError('socat made no cable')
+            self.socat.terminate()
+            self.socat.wait(5)
+            raise Fallo('socat made no cable')
         self.fd = os.open(self.b, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         tty.setraw(self.fd, termios.TCSANOW)
         registro(f'cable {self.a} <-> {self.b}, socat pid {self.socat.pid}')
@@ -183,7 +185,9 @@ class Ventana:
             return principal or self.proc.poll() is not None
 
         if not esperar(mostrada, 15) or not principal:
-            raise Fallo(f'the window did not show (exit status {self.proc.poll()}; see {self.terminal})')
+            estado = self.proc.poll()
+            self.terminar()
+            raise Fallo(f'the window did not show (exit status {estado}; see {self.terminal})')
         self.id = principal[0]
         geometria = dict(l.split('=') for l in xdotool('getwindowgeometry', '--shell', self.id).split())
         self.x, self.y = int(geometria['X']), int(geometria['Y'])
