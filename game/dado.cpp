@@ -11,6 +11,11 @@ Entero16 valorDado(float r)
     return redondear16(double(r) * double(cinco) + double(uno));
 }
 
+bool esTiradaDeDado(Entero16 numero)
+{
+    return numero >= 1 && numero <= 6;
+}
+
 QString textoTirada(Entero16 valor)
 {
     // The number's plain text keeps one place in front for its sign.

@@ -16,6 +16,10 @@
 // The die value of a draw: r * 5 + 1 in double precision, rounded half to even.
 Entero16 valorDado(float r);
 
+// Whether a number is one that the die can show, 1 to 6: only such a number
+// received from the other computer is taken as its roll.
+bool esTiradaDeDado(Entero16 numero);
+
 // The text of a roll as shown and sent: a blank where a sign would go, then
 // the digits (" 5").
 QString textoTirada(Entero16 valor);

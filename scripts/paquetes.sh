@@ -58,8 +58,11 @@ PAQUETES_PAQUETE=(dpkg-dev debhelper lintian)
 # packaged program. Tests build network namespaces (ip of iproute2 brings up
 # their loopback), and the lab of the internet game adds routers that
 # translate addresses (nftables) and a STUN server (coturn, whose own service
-# stays off).
-PAQUETES_PRUEBAS=(appstream desktop-file-utils "${PAQUETES_PAQUETE[@]}" binutils iproute2 nftables coturn)
+# stays off). What plays the real program on a virtual display
+# (scripts/repeticion.py): python3, a virtual X display, a way to press the
+# window's buttons, and a way to take the pictures.
+PAQUETES_PRUEBAS=(appstream desktop-file-utils "${PAQUETES_PAQUETE[@]}" binutils iproute2 nftables coturn
+                  python3 xvfb xdotool imagemagick)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its
 # libFuzzer and sanitizer runtimes.

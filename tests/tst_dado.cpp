@@ -125,6 +125,15 @@ private slots:
         QCOMPARE(textoTirada(Entero16(valor)), texto);
         // Two bytes on the line: a space and the digit.
         QCOMPARE(textoTirada(Entero16(valor)).toLatin1().size(), 2);
+        // Every face is a roll for the side that receives it.
+        QVERIFY(esTiradaDeDado(Entero16(valor)));
+    }
+
+    // What no die shows walks nothing when it arrives.
+    void loQueNoEsUnaCara()
+    {
+        for (const int numero : {0, 7, -1, -6, 10, 32767, -32768})
+            QVERIFY2(!esTiradaDeDado(Entero16(numero)), qPrintable(QString::number(numero)));
     }
 
     void losSorteosNuncaLleganA1()

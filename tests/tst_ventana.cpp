@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The window: its controls and picture, the set-up, a new game, the event
-// plumbing and the error paths, on a real pseudo-terminal.
+// The window: its controls and picture, the set-up, a new game, the keys,
+// the end and the error paths, on a real pseudo-terminal. One event at a
+// time is tested in tst_despachador.cpp, the question before a game is
+// lost in tst_confirmacion.cpp.
 
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
@@ -12,7 +14,6 @@
 
 #include <QMenuBar>
 #include <QPainter>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTranslator>
@@ -23,25 +24,6 @@
 #include <cmath>
 
 namespace {
-
-// What the player sees of a game and what walks: a question answered with
-// "Cancelar" must leave all of it as it was.
-QStringList estadoVisible(const frmSerpientes &w)
-{
-    auto boton = [](const BotonComando *b) {
-        return QStringLiteral("%1%2@%3,%4").arg(b->isEnabled()).arg(b->Visible()).arg(b->Left()).arg(b->Top());
-    };
-    return {w.Label1->text(),
-            w.lblRecibe->text(),
-            w.Label2->text(),
-            boton(w.cmdturno),
-            boton(w.cmdTirar1),
-            boton(w.cmdFicha1),
-            boton(w.cmdFicha2),
-            QStringLiteral("timers %1 %2").arg(w.Timer1.Enabled()).arg(w.Timer2.Enabled()),
-            QStringLiteral("squares %1 %2").arg(w.posFicha1).arg(w.posFicha2),
-            QStringLiteral("turn %1 game %2 new %3").arg(w.estadoTurno).arg(w.juegoIniciado).arg(w.nuevo)};
-}
 
 // The device pixels of `imagen` that have exactly the colour `color`, as one
 // bounding rectangle, and how many of them lie inside `dentro`.
@@ -581,226 +563,6 @@ private slots:
         // The set-up stopped at the port: no token was placed.
         QCOMPARE(lado->posFicha1, Entero16(0));
         QCOMPARE(lado->cmdFicha1->Left(), 8880);
-    }
-
-    void unEventoALaVezConUnaCajaAbierta()
-    {
-        Pseudoterminal pty;
-        Lado lado(pty.dispositivo());
-        frmSerpientes &w = *lado.w;
-        // Token 1 is walking a move of 5 when the player opens the help.
-        QVERIFY(decidirQuienEmpieza(lado, pty, true));
-        QVERIFY(tirar(lado, pty, w.cmdTirar1, 5));
-
-        RespondedorCajas jugador({QMessageBox::Ok});
-        Entero16 casillaConLaCajaAbierta = -1;
-        QString recibidoConLaCajaAbierta = QStringLiteral("?");
-        bool llegoConLaCajaAbierta = false;
-        jugador.mientrasAbierta = [&](const CajaVista &) {
-            for (int tick = 0; tick < 3; ++tick)
-                w.Timer1.disparar();
-            // A zero, which walks nothing: the line's event, not a move,
-            // is what waits.
-            QSignalSpy eventos(&w.Comm1, &EnlaceSerie::OnComm);
-            pty.escribir(" 0");
-            llegoConLaCajaAbierta = esperarEventos([&] { return !eventos.isEmpty(); });
-            casillaConLaCajaAbierta = w.posFicha1;
-            recibidoConLaCajaAbierta = w.lblRecibe->text();
-        };
-        w.mnu_Ayuda_Instrucciones->trigger();
-
-        QCOMPARE(jugador.vistas.size(), 1);
-        QVERIFY(llegoConLaCajaAbierta);
-        QCOMPARE(casillaConLaCajaAbierta, Entero16(97));
-        QCOMPARE(recibidoConLaCajaAbierta, QString());
-        // After the box: one tick, not three, then the text received.
-        QCOMPARE(w.posFicha1, Entero16(98));
-        QCOMPARE(w.contador1, Entero16(2));
-        QCOMPARE(w.lblRecibe->text(), QStringLiteral(" 0"));
-        QVERIFY(w.Timer1.Enabled());
-        QVERIFY(!w.Timer2.Enabled());
-    }
-
-    void despachadorEnOrden()
-    {
-        DespachadorEventos eventos;
-        QStringList registro;
-        bool timerEncendido = true;
-        auto tick = [&] {
-            eventos.atenderTick(
-                &timerEncendido, [&] { return timerEncendido; }, [&] { registro << "tick"; });
-        };
-        eventos.atender([&] {
-            registro << "first";
-            eventos.atender([&] { registro << "second"; });
-            tick();
-            tick();
-            eventos.atender([&] { registro << "third"; });
-            registro << "first ends";
-        });
-        QCOMPARE(registro, (QStringList{"first", "first ends", "second", "tick", "third"}));
-
-        // A tick whose timer was turned off meanwhile is dropped.
-        registro.clear();
-        eventos.atender([&] {
-            tick();
-            timerEncendido = false;
-        });
-        QVERIFY(registro.isEmpty());
-
-        // A failing handler is reported; one that ends the program stops
-        // everything still waiting.
-        QString fallo;
-        eventos.alFallar = [&](const std::exception &error) { fallo = QString::fromUtf8(error.what()); };
-        eventos.atender([] { throw ErrorEjecucion("boom"); });
-        QCOMPARE(fallo, QStringLiteral("boom"));
-        eventos.atender([&] {
-            eventos.atender([&] { registro << "after the end"; });
-            throw FinDelPrograma{};
-        });
-        eventos.atender([&] { registro << "after the end"; });
-        QVERIFY(registro.isEmpty());
-    }
-
-    // While a game is under way, from the first "Turno" pressed or received
-    // until a win, "Nuevo", "Salir" and closing the window ask first; only
-    // "Aceptar" goes on, and "Cancelar" leaves everything as it was, a walk
-    // under way included. Before the turn order, after a win, and on a
-    // signal to end, nothing is asked. Nothing is ever told to the peer.
-    void preguntaAntesDePerderLaPartida_data()
-    {
-        QTest::addColumn<QString>("momento");
-        QTest::addColumn<QString>("camino");
-        QTest::addColumn<int>("respuesta"); // NoButton: nothing may be asked
-
-        const int nada = QMessageBox::NoButton, aceptar = QMessageBox::Ok, cancelar = QMessageBox::Cancel;
-        const struct
-        {
-            const char *momento;
-            const char *camino;
-            int respuesta;
-        } filas[] = {
-            {"before Turno", "Nuevo", nada},      {"before Turno", "Salir", nada},
-            {"before Turno", "close", nada},      {"Turno pressed", "Nuevo", cancelar},
-            {"Turno pressed", "Nuevo", aceptar},  {"Turno received", "Nuevo", cancelar},
-            {"Turno received", "Salir", aceptar}, {"after a tie", "Nuevo", cancelar},
-            {"walking", "Nuevo", cancelar},       {"walking", "Nuevo", aceptar},
-            {"walking", "Salir", cancelar},       {"walking", "Salir", aceptar},
-            {"walking", "close", cancelar},       {"walking", "close", aceptar},
-            {"walking", "signal", nada},          {"Turno pressed", "signal", nada},
-            {"after a win", "Nuevo", nada},       {"after a win", "close", nada},
-        };
-        for (const auto &fila : filas)
-            QTest::addRow("%s, %s, %s", fila.momento, fila.camino,
-                          fila.respuesta == nada          ? "not asked"
-                              : fila.respuesta == aceptar ? "Aceptar"
-                                                          : "Cancelar")
-                << fila.momento << fila.camino << fila.respuesta;
-    }
-
-    void preguntaAntesDePerderLaPartida()
-    {
-        QFETCH(QString, momento);
-        QFETCH(QString, camino);
-        QFETCH(int, respuesta);
-        Pseudoterminal pty;
-        Lado lado(pty.dispositivo());
-        frmSerpientes &w = *lado.w;
-        if (camino == QLatin1String("close") || camino == QLatin1String("signal")) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-        }
-        if (momento == QLatin1String("Turno pressed")) {
-            QVERIFY(tirar(lado, pty, w.cmdturno, 3));
-        } else if (momento == QLatin1String("Turno received")) {
-            QVERIFY(recibir(lado, pty, " 4"));
-        } else if (momento == QLatin1String("after a tie")) {
-            QVERIFY(decidirQuienEmpieza(lado, pty, 3, 3));
-            QCOMPARE(w.Label2->text(), QStringLiteral("Volver a tirar"));
-        } else if (momento == QLatin1String("walking")) {
-            QVERIFY(decidirQuienEmpieza(lado, pty, true));
-            QVERIFY(tirar(lado, pty, w.cmdTirar1, 5));
-            w.Timer1.disparar();
-        } else if (momento == QLatin1String("after a win")) {
-            RespondedorCajas otraPartida({QMessageBox::Ok, QMessageBox::Ok});
-            QVERIFY(decidirQuienEmpieza(lado, pty, true));
-            QVERIFY(tirar(lado, pty, w.cmdTirar1, 3));
-            for (int tick = 0; tick < 3; ++tick)
-                w.Timer1.disparar();
-            QCOMPARE(otraPartida.vistas.size(), 2);
-        }
-        pty.leer();
-        const QStringList antes = estadoVisible(w);
-        const Entero16 casillaAntes = w.posFicha1;
-
-        const bool pregunta = respuesta != QMessageBox::NoButton;
-        RespondedorCajas jugador;
-        if (pregunta)
-            jugador.siempre = QMessageBox::StandardButton(respuesta);
-        if (camino == QLatin1String("Nuevo"))
-            w.mnuJuego_Nuevo->trigger();
-        else if (camino == QLatin1String("Salir"))
-            w.mnuJuego_Salir->trigger();
-        else if (camino == QLatin1String("close"))
-            w.close();
-        else
-            w.cerrarSinPreguntar();
-
-        QCOMPARE(jugador.vistas.size(), pregunta ? 1 : 0);
-        if (pregunta) {
-            const CajaVista &caja = jugador.vistas[0];
-            QCOMPARE(caja.titulo, QStringLiteral("Serpientes y Escaleras"));
-            QCOMPARE(caja.icono, QMessageBox::Question);
-            QCOMPARE(caja.botones, QMessageBox::Ok | QMessageBox::Cancel);
-            QCOMPARE(caja.porDefecto, QMessageBox::Cancel);
-            QCOMPARE(caja.texto, camino == QLatin1String("Nuevo") ? preguntaNuevo() : preguntaSalir());
-        }
-        QCOMPARE(pty.leer(), QByteArray());
-
-        const bool sigue = respuesta != QMessageBox::Cancel;
-        if (!sigue) {
-            QCOMPARE(estadoVisible(w), antes);
-            QCOMPARE(lado.codigoFin, -1);
-            QVERIFY(w.isVisible() || camino != QLatin1String("close"));
-            if (w.Timer1.Enabled()) { // the walk goes on
-                w.Timer1.disparar();
-                QCOMPARE(w.posFicha1, Entero16(casillaAntes + 1));
-            }
-        } else if (camino == QLatin1String("Nuevo")) {
-            QCOMPARE(lado.codigoFin, -1);
-            QCOMPARE(w.nuevo, Entero16(1));
-            QVERIFY(w.cmdturno->isEnabled() && w.cmdturno->Visible() && !w.cmdTirar1->Visible());
-            QCOMPARE(w.juegoIniciado, Entero16(0));
-            QCOMPARE(w.Label1->text(), QString());
-            QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
-            QCOMPARE(w.posFicha1, Entero16(97));
-            // A new game before its turn order asks nothing again.
-            w.mnuJuego_Nuevo->trigger();
-            QCOMPARE(jugador.vistas.size(), pregunta ? 1 : 0);
-        } else {
-            QCOMPARE(lado.codigoFin, 0);
-            QVERIFY(w.terminado());
-            QVERIFY(!w.Timer1.Enabled() && !w.Timer2.Enabled());
-        }
-        QCOMPARE(jugador.sinRespuesta, 0);
-    }
-
-    // After a win the game is over: "Cancelar" to playing again ends the
-    // program at once, with no question of its own.
-    void cancelarTrasGanarNoPregunta()
-    {
-        Pseudoterminal pty;
-        Lado lado(pty.dispositivo());
-        frmSerpientes &w = *lado.w;
-        RespondedorCajas jugador({QMessageBox::Ok, QMessageBox::Cancel});
-        QVERIFY(decidirQuienEmpieza(lado, pty, false));
-        QVERIFY(recibir(lado, pty, " 3"));
-        for (int tick = 0; tick < 3; ++tick)
-            w.Timer2.disparar();
-        QCOMPARE(jugador.vistas.size(), 2);
-        QCOMPARE(jugador.vistas[0].texto, QStringLiteral("Ganaste Ficha 2"));
-        QCOMPARE(lado.codigoFin, 0);
-        QCOMPARE(jugador.sinRespuesta, 0);
     }
 
     void salirTermina()

@@ -6,6 +6,12 @@
 #include <exception>
 #include <functional>
 
+// Thrown by a handler that ends the program: the rest of the handler does
+// not run, and neither does anything still waiting.
+struct FinDelPrograma
+{
+};
+
 // The window handles one event at a time: a handler runs to its end before
 // the next event is handled. Qt's modal message boxes run a nested event
 // loop, so a timer tick or a serial event could otherwise run inside the
@@ -13,12 +19,6 @@
 // while a handler runs, the ones that arrive wait in arrival order and run
 // after it returns. A timer that ticks several times meanwhile waits as one
 // tick, and that tick is dropped if its timer was turned off in between.
-// Thrown by a handler that ends the program: the rest of the handler does
-// not run, and neither does anything still waiting.
-struct FinDelPrograma
-{
-};
-
 class DespachadorEventos
 {
 public:

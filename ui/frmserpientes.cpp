@@ -28,11 +28,6 @@ constexpr int ficha1InicioArriba = 5800;
 constexpr int ficha2InicioIzquierda = 8400;
 constexpr int ficha2InicioArriba = 6100;
 
-bool esTiradaDeDado(Entero16 numero)
-{
-    return numero >= 1 && numero <= 6;
-}
-
 } // namespace
 
 QString tituloAplicacion()
@@ -290,6 +285,7 @@ void frmSerpientes::Comm1_OnComm()
 // nothing received.
 void frmSerpientes::recibir(const QString &texto, Entero16 numero)
 {
+    dado = numero;
     // While the turn order is being decided, only a roll counts as the other
     // side's: line noise may be shown but is no roll, and an event with
     // nothing received must not drop the roll that is already in, or this
@@ -297,11 +293,9 @@ void frmSerpientes::recibir(const QString &texto, Entero16 numero)
     if (juegoIniciado == 0 && tiradaAjenaDelIntento != 0 && !esTiradaDeDado(numero)) {
         if (!texto.isEmpty())
             lblRecibe->setText(texto);
-        dado = numero;
         return;
     }
     lblRecibe->setText(texto);
-    dado = numero;
     // A walk of token 2 under way counts its steps against dadoFicha2, and
     // could never end if they changed. Whatever is not a roll (a line fault,
     // the send-complete event) leaves it alone. A roll means that the other
