@@ -10,6 +10,7 @@
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
 #include "apoyo/programa.h"
+#include "link/bloqueo.h"
 #include "ui/mensajes.h"
 
 #include <QDir>

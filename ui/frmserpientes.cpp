@@ -3,7 +3,8 @@
 #include "frmserpientes.h"
 
 #include "../game/recepcion.h"
-#include "../link/enlacered.h"
+#include "../link/transporteserie.h"
+#include "../link/transportetcp.h"
 #include "accesibilidad.h"
 #include "imagentablero.h"
 #include "mensajes.h"

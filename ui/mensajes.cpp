@@ -3,7 +3,8 @@
 #include "mensajes.h"
 
 #include "../link/bloqueo.h"
-#include "../link/enlacered.h"
+#include "../link/transporteserie.h"
+#include "../link/transportetcp.h"
 
 #include <QFileInfo>
 
