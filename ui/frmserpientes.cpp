@@ -3,7 +3,6 @@
 #include "frmserpientes.h"
 
 #include "../game/recepcion.h"
-#include "../link/transporteserie.h"
 #include "../link/transportetcp.h"
 #include "accesibilidad.h"
 #include "imagentablero.h"
@@ -14,7 +13,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenuBar>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QThread>
 
@@ -551,26 +549,12 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
 void frmSerpientes::informarError(const std::exception &error)
 {
     informandoError = true;
-    QString texto;
-    if (const auto *errorPuerto = dynamic_cast<const ErrorPuerto *>(&error)) {
-        QStringList puertos;
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-            puertos << info.systemLocation();
-        texto = mensajePuerto(*errorPuerto, puertos);
-    } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        texto = mensajeEnlacePerdido(*perdido);
-    } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {
-        texto = mensajeErrorRed(*errorRed);
-    } else {
-        texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
-    }
+    const InformeDeFallo informe = informeDeFallo(error);
     // The start dialog comes back with the reason; no box in between.
-    if (vuelta.porFallo(error)) {
-        terminar(1);
-        return;
+    if (!vuelta.porFallo(informe)) {
+        std::fprintf(stderr, "serpientes: %s\n", qPrintable(informe.caja));
+        MsgBox(informe.caja, QMessageBox::Ok, QMessageBox::Critical, tituloAplicacion());
     }
-    std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
-    MsgBox(texto, QMessageBox::Ok, QMessageBox::Critical, tituloAplicacion());
     terminar(1);
 }
 
