@@ -34,11 +34,6 @@ bool esTiradaDeDado(Entero16 numero)
 
 } // namespace
 
-QString tituloAplicacion()
-{
-    return QStringLiteral("Serpientes y Escaleras");
-}
-
 frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     : QMainWindow(parent)
     , Timer1(intervaloTimers, opciones.relojManual, this)
@@ -529,20 +524,7 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
                                                   QMessageBox::Icon icono, const QString &titulo)
 {
     QMessageBox caja(icono, titulo.isEmpty() ? tituloAplicacion() : titulo, QString(), botones, this);
-    // Lines come separated by CR LF; the box breaks lines at LF alone.
-    const QString lineas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // An error names commands and paths, each kept whole on a line of its
-    // own; the game's other texts are shown as they are, blanks included.
-    if (icono == QMessageBox::Critical) {
-        caja.setTextFormat(Qt::RichText);
-        caja.setText(htmlDeMensaje(lineas));
-    } else {
-        caja.setTextFormat(Qt::PlainText);
-        caja.setText(lineas);
-    }
-    caja.setProperty("textoOriginal", texto);
-    if (botones.testFlag(QMessageBox::Cancel))
-        caja.setEscapeButton(QMessageBox::Cancel);
+    ponerMensaje(caja, texto);
     return QMessageBox::StandardButton(caja.exec());
 }
 

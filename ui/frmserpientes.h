@@ -195,6 +195,3 @@ private:
     AvisoRechazos avisoRechazos;
     AvisoRuido avisoRuido; // noise from the other computer, in the status bar
 };
-
-// The title of the game, which captions its message boxes.
-QString tituloAplicacion();

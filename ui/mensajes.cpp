@@ -7,6 +7,7 @@
 #include "../link/transportetcp.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSerialPortInfo>
 
 namespace {
@@ -338,6 +339,11 @@ QString mensajeErrorEjecucion(const QString &detalle)
 
 } // namespace
 
+QString tituloAplicacion()
+{
+    return QStringLiteral("Serpientes y Escaleras");
+}
+
 QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
                            const QStringList &puertosExistentes)
 {
@@ -433,4 +439,22 @@ QString htmlDeMensaje(const QString &texto)
                         .arg(linea.isEmpty() ? QStringLiteral("&nbsp;") : linea.toHtmlEscaped());
     }
     return html;
+}
+
+void ponerMensaje(QMessageBox &caja, const QString &texto)
+{
+    // Lines come separated by CR LF; the box breaks lines at LF alone.
+    const QString lineas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // An error names commands and paths, each kept whole on a line of its
+    // own; the game's other texts are shown as they are, blanks included.
+    if (caja.icon() == QMessageBox::Critical) {
+        caja.setTextFormat(Qt::RichText);
+        caja.setText(htmlDeMensaje(lineas));
+    } else {
+        caja.setTextFormat(Qt::PlainText);
+        caja.setText(lineas);
+    }
+    caja.setProperty("textoOriginal", texto);
+    if (caja.standardButtons().testFlag(QMessageBox::Cancel))
+        caja.setEscapeButton(QMessageBox::Cancel);
 }

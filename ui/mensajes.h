@@ -9,9 +9,14 @@
 #include <exception>
 
 class ErrorRed;
+class QMessageBox;
 struct SucesoEnlace;
 
-// The texts of the window's message boxes that are not fixed by the game.
+// The texts of the window's message boxes that are not fixed by the game,
+// the title that captions them, and how a box shows its text.
+
+// The title of the game, which captions its message boxes.
+QString tituloAplicacion();
 
 // The port could not be opened: which device, why, which serial ports exist
 // and how to choose one.
@@ -50,3 +55,10 @@ InformeDeFallo informeDeFallo(const std::exception &error);
 // with two blanks is a command or a path, shown on its own and never broken
 // across lines (a box would break "--port /dev/ttyUSB0" after a slash).
 QString htmlDeMensaje(const QString &texto);
+
+// Puts `texto` into `caja` as the game shows every message: lines ended by
+// CR LF as by LF, an error's commands and paths each kept whole on a line of
+// its own (htmlDeMensaje), any other text as it is, blanks included; the
+// text as written in the box's property "textoOriginal", and "Cancelar",
+// where the box has it, as the answer of Escape and of closing the box.
+void ponerMensaje(QMessageBox &caja, const QString &texto);
