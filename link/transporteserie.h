@@ -2,7 +2,8 @@
 
 #pragma once
 
-#include "../game/errorejecucion.h"
+#include "game/errorejecucion.h"
+
 #include "bloqueo.h"
 #include "transporte.h"
 

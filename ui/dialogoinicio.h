@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "../link/eleccionenlace.h"
+#include "link/eleccionenlace.h"
 
 #include <QAbstractListModel>
 #include <QDialog>

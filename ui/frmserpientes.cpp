@@ -2,8 +2,9 @@
 
 #include "frmserpientes.h"
 
-#include "../game/recepcion.h"
-#include "../link/transportetcp.h"
+#include "game/recepcion.h"
+#include "link/transportetcp.h"
+
 #include "accesibilidad.h"
 #include "imagentablero.h"
 #include "mensajes.h"

@@ -2,10 +2,11 @@
 
 #pragma once
 
-#include "../game/dado.h"
-#include "../game/estadojuego.h"
-#include "../game/recepcion.h"
-#include "../link/enlaceserie.h"
+#include "game/dado.h"
+#include "game/estadojuego.h"
+#include "game/recepcion.h"
+#include "link/enlaceserie.h"
+
 #include "avisorechazos.h"
 #include "avisoruido.h"
 #include "confirmacion.h"

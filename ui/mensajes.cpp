@@ -2,9 +2,9 @@
 
 #include "mensajes.h"
 
-#include "../link/bloqueo.h"
-#include "../link/transporteserie.h"
-#include "../link/transportetcp.h"
+#include "link/bloqueo.h"
+#include "link/transporteserie.h"
+#include "link/transportetcp.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
