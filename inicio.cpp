@@ -2,12 +2,29 @@
 
 #include "inicio.h"
 
+#include "intercambioterminal.h"
 #include "lineaordenes.h"
 #include "ui/dialogoinicio.h"
 
 #include <QApplication>
 
 #include <memory>
+
+OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion)
+{
+    OpcionesVentana opciones;
+    opciones.dispositivo = eleccion.dispositivo;
+    opciones.transporte = fabricaDeTransporte(eleccion);
+    if (esPorInternet(eleccion)) {
+        // The codes go through the terminal.
+        opciones.transporte = [fabrica = opciones.transporte] {
+            std::unique_ptr<Transporte> transporte = fabrica();
+            intercambiarPorTerminal(static_cast<TransporteInternet &>(*transporte));
+            return transporte;
+        };
+    }
+    return opciones;
+}
 
 int jugar(const OpcionesVentana &opciones, std::function<void()> &cerrar,
           const std::function<void(frmSerpientes &)> &alAbrir, std::optional<QString> *vuelta)

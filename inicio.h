@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "link/eleccionenlace.h"
 #include "ui/frmserpientes.h"
 
 #include <QString>
@@ -10,6 +11,10 @@
 #include <optional>
 
 class DialogoInicio;
+
+// The window's options for a chosen link. Across the internet, the codes
+// go through the terminal.
+OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion);
 
 // Runs the game window with `opciones`: loads it, shows it, and runs the
 // event loop until the program ends; the exit status. While it runs,

@@ -2,7 +2,7 @@
 
 #include "intercambioterminal.h"
 
-#include "link/viainternet.h"
+#include "link/transporteinternet.h"
 
 #include <QSocketNotifier>
 

@@ -2,7 +2,6 @@
 
 #include "lineaordenes.h"
 
-#include "intercambioterminal.h"
 #include "ui/mensajes.h"
 
 #include <QCommandLineParser>
@@ -298,22 +297,6 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
         return opcionesErroneas(sinOpcion(opciones.positionalArguments().constFirst(), nombres));
     }
     return elegirEnlace(opciones, definidas);
-}
-
-OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion)
-{
-    OpcionesVentana opciones;
-    opciones.dispositivo = eleccion.dispositivo;
-    opciones.transporte = fabricaDeTransporte(eleccion);
-    if (esPorInternet(eleccion)) {
-        // The codes go through the terminal.
-        opciones.transporte = [fabrica = opciones.transporte] {
-            std::unique_ptr<Transporte> transporte = fabrica();
-            intercambiarPorTerminal(static_cast<TransporteInternet &>(*transporte));
-            return transporte;
-        };
-    }
-    return opciones;
 }
 
 bool esPorInternet(const EleccionEnlace &eleccion)

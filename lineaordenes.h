@@ -3,7 +3,6 @@
 #pragma once
 
 #include "link/eleccionenlace.h"
-#include "ui/frmserpientes.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,10 +32,6 @@ using LineaOrdenes = std::variant<EleccionEnlace, SalidaTemprana, EleccionEnDial
 // window-system options (-geometry +0+0, -style fusion, -reverse, ...) are
 // left to Qt and are no error.
 LineaOrdenes leerLineaOrdenes(const QStringList &argumentos);
-
-// The window's options for a chosen link. Across the internet, the codes
-// go through the terminal.
-OpcionesVentana opcionesVentana(const EleccionEnlace &eleccion);
 
 // The link goes across the internet, through the module of that game.
 bool esPorInternet(const EleccionEnlace &eleccion);

@@ -2,7 +2,7 @@
 
 #include "inicio.h"
 #include "lineaordenes.h"
-#include "link/enlacered.h"
+#include "link/transportetcp.h"
 #include "senales.h"
 #include "ui/traduccion.h"
 

@@ -19,7 +19,7 @@
 #include "ventanas.h"
 
 #include "apoyo/pseudoterminal.h"
-#include "link/enlacered.h"
+#include "link/transportetcp.h"
 
 #include <QAbstractSocket>
 #include <QSerialPort>

@@ -2,8 +2,8 @@
 
 #pragma once
 
-#include "enlacered.h"
-#include "viainternet.h"
+#include "transporteinternet.h"
+#include "transportetcp.h"
 
 #include <QString>
 

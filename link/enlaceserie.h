@@ -2,16 +2,13 @@
 
 #pragma once
 
-#include "../game/errorejecucion.h"
 #include "ajusteslinea.h"
-#include "bloqueo.h"
 #include "transporte.h"
 
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -20,70 +17,6 @@
 // The device that stands for serial port `puerto` on this system:
 // /dev/ttyS0 for port 1 on Linux, COM1 on Windows.
 QString dispositivoDelPuerto(int puerto);
-
-// Opening the port failed: which device, and the system's reason or the
-// setting that the device refused ("el dispositivo no admite paridad par").
-class ErrorPuerto : public ErrorEjecucion
-{
-public:
-    ErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon);
-
-    QString dispositivo;
-    QSerialPort::SerialPortError codigo;
-    QString razon;
-    // The lock that kept the port closed, when one did: its file, and what
-    // the lock says. Either a program holds the port, here or (as the lock
-    // says) on another computer; or the lock was left behind and cannot be
-    // removed, by this user or, in a read-only folder, by anyone; or it is
-    // no lock that a program wrote. With no file, the lock is the device's
-    // own (flock), and `dueno` names its holder where the system tells.
-    QString archivoBloqueo;
-    DuenoBloqueo dueno;
-    bool bloqueoDelDispositivo = false;
-    bool carpetaSoloLectura = false;
-};
-
-// The link failed while the game ran: the cable or the connection to the
-// other computer is gone.
-class ErrorEnlacePerdido : public ErrorEjecucion
-{
-public:
-    ErrorEnlacePerdido(const QString &otroExtremo, bool porRed, bool antesDeRecibir = false);
-
-    QString otroExtremo; // the device, or the other computer's address
-    bool porRed;         // a network connection, not a cable
-    // The other computer closed the connection before anything came from it:
-    // it was busy with another game, or its program was closed at once.
-    bool antesDeRecibir;
-};
-
-// The serial port as the link's transport.
-class TransporteSerie : public Transporte
-{
-    Q_OBJECT
-
-public:
-    explicit TransporteSerie(QObject *parent = nullptr);
-
-    // Opens the device by its real path (see rutaReal), after the lock
-    // checks; throws ErrorPuerto when it cannot.
-    void abrir(const QString &dispositivo, qint64 bufferLectura) override;
-    void cerrar() override;
-    bool abierto() const override { return puerto.isOpen(); }
-    QIODevice *canal() const override;
-    // Sets the line of the port; an open one is read back from the device,
-    // which may keep a line of its own.
-    std::optional<QString> ajustarLinea(const LineaPedida &linea) override;
-
-    QSerialPort &puertoSerie() { return puerto; }
-
-private:
-    void alFallar(QSerialPort::SerialPortError error);
-
-    QSerialPort puerto;
-    BloqueoDispositivo bloqueoDispositivo; // held while the port is open
-    QString nombre;                        // the device as it was named
-};
 
 // The serial link to the other computer. It offers what the game uses of a
 // serial control: its settings, set one at a time, `Output` to queue text

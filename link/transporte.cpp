@@ -2,6 +2,22 @@
 
 #include "transporte.h"
 
+ErrorEnlacePerdido::ErrorEnlacePerdido(const QString &otroExtremo, bool porRed, bool antesDeRecibir)
+    : ErrorEjecucion(QStringLiteral("Se perdió la conexión con el otro equipo por %1").arg(otroExtremo).toStdString())
+    , otroExtremo(otroExtremo)
+    , porRed(porRed)
+    , antesDeRecibir(antesDeRecibir)
+{
+}
+
+ErrorRed::ErrorRed(Causa causa, const QString &donde, const QString &razon)
+    : ErrorEjecucion(QStringLiteral("Conexión de red %1: %2").arg(donde, razon).toStdString())
+    , causa(causa)
+    , donde(donde)
+    , razon(razon)
+{
+}
+
 Transporte::~Transporte() = default;
 
 bool Transporte::escribir(const QByteArray &bytes)

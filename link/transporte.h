@@ -2,6 +2,8 @@
 
 #pragma once
 
+#include "game/errorejecucion.h"
+
 #include "ajusteslinea.h"
 
 #include <QByteArray>
@@ -41,6 +43,35 @@ struct SucesoEnlace
     quint16 puerto = 0;
     QStringList direcciones;
     QString desde;
+    QString razon; // the system's words
+};
+
+// The link failed while the game ran: the cable or the connection to the
+// other computer is gone.
+class ErrorEnlacePerdido : public ErrorEjecucion
+{
+public:
+    ErrorEnlacePerdido(const QString &otroExtremo, bool porRed, bool antesDeRecibir = false);
+
+    QString otroExtremo; // the device, or the other computer's address
+    bool porRed;         // a network connection, not a cable
+    // The other computer closed the connection before anything came from it:
+    // it was busy with another game, or its program was closed at once.
+    bool antesDeRecibir;
+};
+
+// The network link could not be set up: the other computer's name is
+// unknown, no name server answered for it, this computer cannot listen on
+// the port, or (across the internet) no path was found.
+class ErrorRed : public ErrorEjecucion
+{
+public:
+    enum class Causa { NombreDesconocido, NombreSinRespuesta, PuertoOcupado, SinPermiso, Otra };
+
+    ErrorRed(Causa causa, const QString &donde, const QString &razon);
+
+    Causa causa;
+    QString donde; // the computer (and port) to connect to, or the port to listen on
     QString razon; // the system's words
 };
 

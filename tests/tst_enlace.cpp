@@ -6,6 +6,7 @@
 #include "apoyo/lado.h"
 #include "apoyo/pseudoterminal.h"
 #include "link/enlaceserie.h"
+#include "link/transporteserie.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

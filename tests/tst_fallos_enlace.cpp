@@ -10,6 +10,8 @@
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
 #include "apoyo/programa.h"
+#include "link/bloqueo.h"
+#include "link/transporte.h"
 #include "ui/mensajes.h"
 
 #include <QDir>
@@ -365,6 +367,80 @@ private slots:
         QCOMPARE(texto.contains(QStringLiteral("grupo dialout")), consejoDialout);
         QCOMPARE(texto.contains(QStringLiteral("\n  sudo usermod -aG dialout $USER\n")), consejoDialout);
         QVERIFY(texto.contains(QStringLiteral("Puertos serie de este equipo:\n  /dev/ttyS0\n")));
+    }
+
+    // A network link that could not be set up is told in one sentence, the
+    // same in the error box and in the start dialog; the box adds what to
+    // type and that the game cannot start, the dialog its own short advice
+    // (no command lines: there the player chooses again).
+    void unFalloDeRedSeCuentaIgualEnLaCajaYEnElDialogo_data()
+    {
+        QTest::addColumn<int>("causa");
+        QTest::addColumn<QString>("que");
+        QTest::addColumn<QString>("consejoCaja");
+        QTest::addColumn<QString>("consejoDialogo");
+        QTest::newRow("unknown name")
+            << int(ErrorRed::Causa::NombreDesconocido)
+            << "No se encontró el equipo salon: ningún equipo de la red tiene ese nombre (Host not found)."
+            << "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del otro equipo, por "
+               "ejemplo:\n  serpientes --connect 192.168.1.20\n"
+            << " Compruebe el nombre, o escriba la dirección que muestra el otro equipo.";
+        QTest::newRow("no name server")
+            << int(ErrorRed::Causa::NombreSinRespuesta)
+            << "No se pudo buscar el equipo salon: el servidor de nombres no contestó (Host not found)."
+            << "Compruebe la conexión de este equipo a la red y vuelva a intentarlo, o escriba la dirección que "
+               "muestra la barra de estado del otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n"
+            << " Compruebe la red, o escriba la dirección que muestra el otro equipo.";
+        QTest::newRow("port in use")
+            << int(ErrorRed::Causa::PuertoOcupado)
+            << "No se puede esperar al otro equipo en el puerto salon: otro programa lo está usando (Host not found)."
+            << "Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, por ejemplo, en este:\n"
+               "  serpientes --listen --tcp-port 5556\ny en el otro:\n  serpientes --connect DIRECCIÓN --tcp-port "
+               "5556\n"
+            << " Elija otro puerto TCP, el mismo en los dos equipos.";
+        QTest::newRow("port not allowed")
+            << int(ErrorRed::Causa::SinPermiso)
+            << "No se puede esperar al otro equipo en el puerto salon: el sistema no se lo permite a este usuario "
+               "(Host not found)."
+            << "Los puertos por debajo de 1024 son del sistema: elija otro en los dos equipos con --tcp-port, por "
+               "ejemplo el 5555.\n"
+            << " Elija un puerto TCP de 1024 en adelante, como el 5555, el mismo en los dos equipos.";
+        QTest::newRow("anything else") << int(ErrorRed::Causa::Otra)
+                                       << "No se pudo preparar la conexión de red salon: Host not found."
+                                       << ""
+                                       << "";
+    }
+
+    void unFalloDeRedSeCuentaIgualEnLaCajaYEnElDialogo()
+    {
+        QFETCH(int, causa);
+        QFETCH(QString, que);
+        QFETCH(QString, consejoCaja);
+        QFETCH(QString, consejoDialogo);
+        const InformeDeFallo informe = informeDeFallo(
+            ErrorRed(ErrorRed::Causa(causa), QStringLiteral("salon"), QStringLiteral("Host not found")));
+        QCOMPARE(informe.caja,
+                 que + QStringLiteral("\n\n") + consejoCaja + QStringLiteral("La partida no puede empezar."));
+        QCOMPARE(informe.razon, que + consejoDialogo);
+        QVERIFY(informe.vuelveAlDialogo);
+    }
+
+    // Only a failure of the link takes a window back to the start dialog;
+    // there a lost link reads as the box's first paragraph, on one line.
+    void soloUnFalloDelEnlaceVuelveAlDialogo()
+    {
+        const InformeDeFallo perdido = informeDeFallo(ErrorEnlacePerdido(QStringLiteral("/dev/ttyUSB0"), false));
+        QVERIFY(perdido.vuelveAlDialogo);
+        QCOMPARE(perdido.razon,
+                 QStringLiteral("Se perdió la conexión con el otro equipo por el puerto serie: "
+                                "/dev/ttyUSB0 (el dispositivo desapareció o dejó de responder)."));
+        QVERIFY(
+            perdido.caja.startsWith(QStringLiteral("Se perdió la conexión con el otro equipo por el puerto "
+                                                   "serie:\n  /dev/ttyUSB0\n(el dispositivo")));
+        const InformeDeFallo otro = informeDeFallo(ErrorEjecucion("Desbordamiento en MoverFicha2"));
+        QVERIFY(!otro.vuelveAlDialogo);
+        QCOMPARE(otro.caja,
+                 QStringLiteral("Error en tiempo de ejecución: Desbordamiento en MoverFicha2\n\nEl juego se cerrará."));
     }
 
     // An error box keeps each command and each path whole on a line of its

@@ -8,7 +8,7 @@
 
 #include "apoyo/lado.h"
 #include "apoyo/programa.h"
-#include "link/viainternet.h"
+#include "link/transporteinternet.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -4,6 +4,7 @@
 // makes, and the status and text of each way to end before a window opens
 // (a word that belongs to no option names the option meant).
 
+#include "inicio.h"
 #include "lineaordenes.h"
 
 #include <QTest>

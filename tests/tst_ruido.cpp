@@ -10,7 +10,7 @@
 #include "apoyo/cajas.h"
 #include "apoyo/jugadas.h"
 #include "apoyo/mesa.h"
-#include "link/enlacered.h"
+#include "link/transportetcp.h"
 
 #include <QStatusBar>
 #include <QTcpServer>

@@ -2,7 +2,7 @@
 
 #include "accesibilidad.h"
 
-#include "../game/tablero.h"
+#include "game/tablero.h"
 
 #include <QStringList>
 

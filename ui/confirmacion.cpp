@@ -2,7 +2,7 @@
 
 #include "confirmacion.h"
 
-#include "frmserpientes.h"
+#include "mensajes.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -48,12 +48,11 @@ bool ConfirmacionPartida::permitirCambio(QWidget *ventana) const
 
 bool ConfirmacionPartida::preguntar(QWidget *ventana, const QString &texto) const
 {
-    QMessageBox caja(QMessageBox::Question, tituloAplicacion(), texto, QMessageBox::Ok | QMessageBox::Cancel, ventana);
-    caja.setTextFormat(Qt::PlainText);
-    caja.setProperty("textoOriginal", texto);
+    QMessageBox caja(QMessageBox::Question, tituloAplicacion(), QString(), QMessageBox::Ok | QMessageBox::Cancel,
+                     ventana);
+    ponerMensaje(caja, texto);
     // A stray Enter or Escape keeps the game.
     caja.setDefaultButton(QMessageBox::Cancel);
-    caja.setEscapeButton(QMessageBox::Cancel);
     const bool activa = ventana && ventana->isActiveWindow();
     const bool aceptada = caja.exec() == QMessageBox::Ok;
     // The keyboard goes back to the window, to the button the game offers,

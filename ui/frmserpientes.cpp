@@ -2,8 +2,9 @@
 
 #include "frmserpientes.h"
 
-#include "../game/recepcion.h"
-#include "../link/enlacered.h"
+#include "game/recepcion.h"
+#include "link/transportetcp.h"
+
 #include "accesibilidad.h"
 #include "imagentablero.h"
 #include "mensajes.h"
@@ -13,7 +14,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMenuBar>
-#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QThread>
 
@@ -29,11 +29,6 @@ constexpr int ficha2InicioIzquierda = 8400;
 constexpr int ficha2InicioArriba = 6100;
 
 } // namespace
-
-QString tituloAplicacion()
-{
-    return QStringLiteral("Serpientes y Escaleras");
-}
 
 frmSerpientes::frmSerpientes(const OpcionesVentana &opciones, QWidget *parent)
     : QMainWindow(parent)
@@ -524,46 +519,19 @@ QMessageBox::StandardButton frmSerpientes::MsgBox(const QString &texto, QMessage
                                                   QMessageBox::Icon icono, const QString &titulo)
 {
     QMessageBox caja(icono, titulo.isEmpty() ? tituloAplicacion() : titulo, QString(), botones, this);
-    // Lines come separated by CR LF; the box breaks lines at LF alone.
-    const QString lineas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    // An error names commands and paths, each kept whole on a line of its
-    // own; the game's other texts are shown as they are, blanks included.
-    if (icono == QMessageBox::Critical) {
-        caja.setTextFormat(Qt::RichText);
-        caja.setText(htmlDeMensaje(lineas));
-    } else {
-        caja.setTextFormat(Qt::PlainText);
-        caja.setText(lineas);
-    }
-    caja.setProperty("textoOriginal", texto);
-    if (botones.testFlag(QMessageBox::Cancel))
-        caja.setEscapeButton(QMessageBox::Cancel);
+    ponerMensaje(caja, texto);
     return QMessageBox::StandardButton(caja.exec());
 }
 
 void frmSerpientes::informarError(const std::exception &error)
 {
     informandoError = true;
-    QString texto;
-    if (const auto *errorPuerto = dynamic_cast<const ErrorPuerto *>(&error)) {
-        QStringList puertos;
-        for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-            puertos << info.systemLocation();
-        texto = mensajePuerto(*errorPuerto, puertos);
-    } else if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        texto = mensajeEnlacePerdido(*perdido);
-    } else if (const auto *errorRed = dynamic_cast<const ErrorRed *>(&error)) {
-        texto = mensajeErrorRed(*errorRed);
-    } else {
-        texto = mensajeErrorEjecucion(QString::fromUtf8(error.what()));
-    }
+    const InformeDeFallo informe = informeDeFallo(error);
     // The start dialog comes back with the reason; no box in between.
-    if (vuelta.porFallo(error)) {
-        terminar(1);
-        return;
+    if (!vuelta.porFallo(informe)) {
+        std::fprintf(stderr, "serpientes: %s\n", qPrintable(informe.caja));
+        MsgBox(informe.caja, QMessageBox::Ok, QMessageBox::Critical, tituloAplicacion());
     }
-    std::fprintf(stderr, "serpientes: %s\n", qPrintable(texto));
-    MsgBox(texto, QMessageBox::Ok, QMessageBox::Critical, tituloAplicacion());
     terminar(1);
 }
 

@@ -2,10 +2,11 @@
 
 #pragma once
 
-#include "../game/dado.h"
-#include "../game/estadojuego.h"
-#include "../game/recepcion.h"
-#include "../link/enlaceserie.h"
+#include "game/dado.h"
+#include "game/estadojuego.h"
+#include "game/recepcion.h"
+#include "link/enlaceserie.h"
+
 #include "avisorechazos.h"
 #include "avisoruido.h"
 #include "confirmacion.h"
@@ -195,6 +196,3 @@ private:
     AvisoRechazos avisoRechazos;
     AvisoRuido avisoRuido; // noise from the other computer, in the status bar
 };
-
-// The title of the game, which captions its message boxes.
-QString tituloAplicacion();

@@ -2,7 +2,8 @@
 
 #include "imagentablero.h"
 
-#include "../game/tablero.h"
+#include "game/tablero.h"
+
 #include "controles.h"
 
 #include <QFontMetricsF>

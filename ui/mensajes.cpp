@@ -2,10 +2,13 @@
 
 #include "mensajes.h"
 
-#include "../link/bloqueo.h"
-#include "../link/enlacered.h"
+#include "link/bloqueo.h"
+#include "link/transporteserie.h"
+#include "link/transportetcp.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QSerialPortInfo>
 
 namespace {
 
@@ -62,23 +65,19 @@ QString comoElegirOtroPuerto(const QStringList &puertosExistentes)
     return texto;
 }
 
-} // namespace
-
-QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
-                           const QStringList &puertosExistentes)
+// The serial ports this computer has, for the message of one that would not
+// open.
+QStringList puertosDeEsteEquipo()
 {
-    QString texto = QStringLiteral("No se pudo abrir el puerto serie: %2 (%3).\n%1\n\n")
-                        .arg(lineaAparte(dispositivo), descripcion(codigo, razon), razon);
-    texto += comoElegirOtroPuerto(puertosExistentes);
-    if (codigo == QSerialPort::PermissionError && !esBloqueo(razon))
-        texto += QStringLiteral(
-                     "Si falta permiso, añada su usuario al grupo dialout "
-                     "y vuelva a iniciar la sesión:\n%1\n")
-                     .arg(lineaAparte(QStringLiteral("sudo usermod -aG dialout $USER")));
-    texto += QStringLiteral("La partida no puede empezar.");
-    return texto;
+    QStringList puertos;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
+        puertos << info.systemLocation();
+    return puertos;
 }
 
+// The port's lock file was left by a program that no longer runs, and this
+// user may not remove it: which file, and how to remove it; or, in a
+// read-only lock folder, that nobody can.
 QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo, bool soloLectura)
 {
     if (soloLectura)
@@ -100,6 +99,8 @@ QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &arch
         .arg(lineaAparte(dispositivo), lineaAparte(archivo), lineaAparte(QStringLiteral("sudo rm ") + archivo));
 }
 
+// The port's lock file names no process: it is empty or holds no process
+// id, or it is something else than a file (a named pipe, a folder, a link).
 QString mensajeBloqueoInvalido(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
                                bool soloLectura, const QStringList &puertosExistentes)
 {
@@ -125,6 +126,8 @@ QString mensajeBloqueoInvalido(const QString &dispositivo, const QString &archiv
     return texto;
 }
 
+// Another program holds the device's own lock (flock): who, where the
+// system tells, and what to do.
 QString mensajeDispositivoBloqueado(const QString &dispositivo, const DuenoBloqueo &dueno,
                                     const QStringList &puertosExistentes)
 {
@@ -142,6 +145,8 @@ QString mensajeDispositivoBloqueado(const QString &dispositivo, const DuenoBloqu
     return texto;
 }
 
+// The port's lock file names a program that holds it, on this computer or
+// on another: who, and what to do.
 QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
                            const QStringList &puertosExistentes)
 {
@@ -168,6 +173,8 @@ QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, c
     return texto;
 }
 
+// The port could not be opened, whatever the reason: the message of the
+// lock that refused it, or of the device.
 QString mensajePuerto(const ErrorPuerto &error, const QStringList &puertosExistentes)
 {
     if (error.bloqueoDelDispositivo)
@@ -189,6 +196,7 @@ QString mensajePuerto(const ErrorPuerto &error, const QStringList &puertosExiste
     return mensajeErrorPuerto(error.dispositivo, error.codigo, error.razon, puertosExistentes);
 }
 
+// The link failed while the game ran.
 QString mensajeFalloEnlace(const QString &dispositivo)
 {
     // A device that hangs up reads as end of file, and the system's text is
@@ -206,6 +214,7 @@ QString mensajeFalloEnlace(const QString &dispositivo)
         .arg(lineaAparte(dispositivo));
 }
 
+// The network connection to the other computer was lost while the game ran.
 QString mensajeFalloConexion(const QString &otroEquipo)
 {
     return QStringLiteral(
@@ -216,6 +225,8 @@ QString mensajeFalloConexion(const QString &otroEquipo)
         .arg(otroEquipo);
 }
 
+// The other computer closed the connection before anything came from it:
+// it plays with a third computer, or its program was closed.
 QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo)
 {
     // Only die rolls travel on the connection, so the other computer cannot
@@ -230,12 +241,122 @@ QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo)
         .arg(otroEquipo);
 }
 
+// The lost link's report: the cable's, the connection's, or the one closed
+// before the game began.
 QString mensajeEnlacePerdido(const ErrorEnlacePerdido &perdido)
 {
     if (!perdido.porRed)
         return mensajeFalloEnlace(perdido.otroExtremo);
     return perdido.antesDeRecibir ? mensajeCierreAntesDeEmpezar(perdido.otroExtremo)
                                   : mensajeFalloConexion(perdido.otroExtremo);
+}
+
+// What went wrong with the network link, in one sentence, and what to do:
+// in the error box (commands to type included) and in the start dialog.
+struct TextosRed
+{
+    QString que;
+    QString consejoCaja;
+    QString consejoDialogo;
+};
+
+TextosRed textosRed(ErrorRed::Causa causa)
+{
+    switch (causa) {
+    case ErrorRed::Causa::NombreDesconocido:
+        return {QStringLiteral("No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2)."),
+                QStringLiteral("Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
+                               "otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n"),
+                QStringLiteral("Compruebe el nombre, o escriba la dirección que muestra el otro equipo.")};
+    case ErrorRed::Causa::NombreSinRespuesta:
+        return {QStringLiteral("No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2)."),
+                QStringLiteral("Compruebe la conexión de este equipo a la red y vuelva a intentarlo, o escriba la "
+                               "dirección que muestra la barra de estado del otro equipo, por ejemplo:\n"
+                               "  serpientes --connect 192.168.1.20\n"),
+                QStringLiteral("Compruebe la red, o escriba la dirección que muestra el otro equipo.")};
+    case ErrorRed::Causa::PuertoOcupado:
+        return {
+            QStringLiteral("No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2)."),
+            QStringLiteral("Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, "
+                           "por ejemplo, en este:\n  serpientes --listen --tcp-port 5556\ny en el otro:\n"
+                           "  serpientes --connect DIRECCIÓN --tcp-port 5556\n"),
+            QStringLiteral("Elija otro puerto TCP, el mismo en los dos equipos.")};
+    case ErrorRed::Causa::SinPermiso:
+        return {QStringLiteral("No se puede esperar al otro equipo en el puerto %1: el sistema no se lo permite a "
+                               "este usuario (%2)."),
+                QStringLiteral("Los puertos por debajo de 1024 son del sistema: elija otro en los dos equipos con "
+                               "--tcp-port, por ejemplo el 5555.\n"),
+                QStringLiteral("Elija un puerto TCP de 1024 en adelante, como el 5555, el mismo en los dos equipos.")};
+    case ErrorRed::Causa::Otra: break;
+    }
+    return {QStringLiteral("No se pudo preparar la conexión de red %1: %2."), QString(), QString()};
+}
+
+// The start dialog's words are the box's, cut short: the dialog is where the
+// player chooses again, so no command lines, and no word of the game
+// closing, since it does not.
+QString razonRed(const ErrorRed &error)
+{
+    const TextosRed textos = textosRed(error.causa);
+    const QString que = textos.que.arg(error.donde, error.razon);
+    return textos.consejoDialogo.isEmpty() ? que : que + QLatin1Char(' ') + textos.consejoDialogo;
+}
+
+// A port that would not open, for the start dialog: the device named in the
+// sentence, and the advice to choose another port there.
+QString razonPuerto(const ErrorPuerto &puerto)
+{
+    if (puerto.bloqueoDelDispositivo)
+        return QStringLiteral(
+                   "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2). "
+                   "Elija otro puerto, o cierre ese programa.")
+            .arg(puerto.dispositivo, puerto.razon);
+    if (!puerto.archivoBloqueo.isEmpty())
+        return QStringLiteral(
+                   "No se pudo abrir el puerto serie %1: otro programa lo está usando, "
+                   "o lo dejó bloqueado (%2). Elija otro puerto, o cierre ese programa.")
+            .arg(puerto.dispositivo, puerto.razon);
+    QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).")
+                        .arg(puerto.dispositivo, descripcion(puerto.codigo, puerto.razon), puerto.razon);
+    if (puerto.codigo == QSerialPort::PermissionError && !esBloqueo(puerto.razon))
+        texto += QStringLiteral(" Si falta permiso: sudo usermod -aG dialout $USER, y vuelva a iniciar la sesión.");
+    return texto + QStringLiteral(" Elija otro puerto, o compruebe el adaptador.");
+}
+
+// The box's first paragraph, on one line: the advice to open the game again,
+// and its closing, are the box's.
+QString primerParrafo(const QString &texto)
+{
+    const qsizetype corte = texto.indexOf(QStringLiteral("\n\n"));
+    return corte < 0 ? texto : texto.left(corte).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+}
+
+// Any other run-time error.
+QString mensajeErrorEjecucion(const QString &detalle)
+{
+    return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);
+}
+
+} // namespace
+
+QString tituloAplicacion()
+{
+    return QStringLiteral("Serpientes y Escaleras");
+}
+
+QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
+                           const QStringList &puertosExistentes)
+{
+    QString texto = QStringLiteral("No se pudo abrir el puerto serie: %2 (%3).\n%1\n\n")
+                        .arg(lineaAparte(dispositivo), descripcion(codigo, razon), razon);
+    texto += comoElegirOtroPuerto(puertosExistentes);
+    if (codigo == QSerialPort::PermissionError && !esBloqueo(razon))
+        texto += QStringLiteral(
+                     "Si falta permiso, añada su usuario al grupo dialout "
+                     "y vuelva a iniciar la sesión:\n%1\n")
+                     .arg(lineaAparte(QStringLiteral("sudo usermod -aG dialout $USER")));
+    texto += QStringLiteral("La partida no puede empezar.");
+    return texto;
 }
 
 QString mensajeOtroEquipoSeFue(const QString &otroEquipo)
@@ -248,37 +369,9 @@ QString mensajeOtroEquipoSeFue(const QString &otroEquipo)
 
 QString mensajeErrorRed(const ErrorRed &error)
 {
-    QString texto;
-    switch (error.causa) {
-    case ErrorRed::Causa::NombreDesconocido:
-        texto = QStringLiteral(
-            "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2).\n\n"
-            "Compruebe el nombre, o escriba la dirección que muestra la barra de estado del "
-            "otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
-        break;
-    case ErrorRed::Causa::NombreSinRespuesta:
-        texto = QStringLiteral(
-            "No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2).\n\n"
-            "Compruebe la conexión de este equipo a la red y vuelva a intentarlo, o escriba la dirección "
-            "que muestra la barra de estado del otro equipo, por ejemplo:\n  serpientes --connect 192.168.1.20\n");
-        break;
-    case ErrorRed::Causa::PuertoOcupado:
-        texto = QStringLiteral(
-            "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando (%2).\n\n"
-            "Cierre ese programa, o elija otro puerto en los dos equipos con --tcp-port, "
-            "por ejemplo, en este:\n  serpientes --listen --tcp-port 5556\ny en el otro:\n"
-            "  serpientes --connect DIRECCIÓN --tcp-port 5556\n");
-        break;
-    case ErrorRed::Causa::SinPermiso:
-        texto = QStringLiteral(
-            "No se puede esperar al otro equipo en el puerto %1: el sistema no se lo permite a "
-            "este usuario (%2).\n\n"
-            "Los puertos por debajo de 1024 son del sistema: elija otro en los dos equipos con "
-            "--tcp-port, por ejemplo el 5555.\n");
-        break;
-    case ErrorRed::Causa::Otra: texto = QStringLiteral("No se pudo preparar la conexión de red %1: %2.\n\n"); break;
-    }
-    return texto.arg(error.donde, error.razon) + QStringLiteral("La partida no puede empezar.");
+    const TextosRed textos = textosRed(error.causa);
+    return textos.que.arg(error.donde, error.razon) + QStringLiteral("\n\n") + textos.consejoCaja
+        + QStringLiteral("La partida no puede empezar.");
 }
 
 QString textoSuceso(const SucesoEnlace &suceso, LectorDeSucesos lector)
@@ -320,72 +413,18 @@ QString textoSuceso(const SucesoEnlace &suceso, LectorDeSucesos lector)
     return QString();
 }
 
-bool esFalloDelEnlace(const std::exception &error)
+InformeDeFallo informeDeFallo(const std::exception &error)
 {
-    return dynamic_cast<const ErrorPuerto *>(&error) || dynamic_cast<const ErrorRed *>(&error)
-        || dynamic_cast<const ErrorEnlacePerdido *>(&error);
-}
-
-QString razonParaElDialogo(const std::exception &error)
-{
-    // The dialog is where the player chooses again: no command lines, and
-    // no word of the game closing, since it does not.
-    if (const auto *puerto = dynamic_cast<const ErrorPuerto *>(&error)) {
-        if (puerto->bloqueoDelDispositivo)
-            return QStringLiteral(
-                       "No se pudo abrir el puerto serie %1: otro programa lo está usando (%2). "
-                       "Elija otro puerto, o cierre ese programa.")
-                .arg(puerto->dispositivo, puerto->razon);
-        if (!puerto->archivoBloqueo.isEmpty())
-            return QStringLiteral(
-                       "No se pudo abrir el puerto serie %1: otro programa lo está usando, "
-                       "o lo dejó bloqueado (%2). Elija otro puerto, o cierre ese programa.")
-                .arg(puerto->dispositivo, puerto->razon);
-        QString texto = QStringLiteral("No se pudo abrir el puerto serie %1: %2 (%3).")
-                            .arg(puerto->dispositivo, descripcion(puerto->codigo, puerto->razon), puerto->razon);
-        if (puerto->codigo == QSerialPort::PermissionError && !esBloqueo(puerto->razon))
-            texto += QStringLiteral(" Si falta permiso: sudo usermod -aG dialout $USER, y vuelva a iniciar la sesión.");
-        return texto + QStringLiteral(" Elija otro puerto, o compruebe el adaptador.");
-    }
-    if (const auto *red = dynamic_cast<const ErrorRed *>(&error)) {
-        switch (red->causa) {
-        case ErrorRed::Causa::NombreDesconocido:
-            return QStringLiteral(
-                       "No se encontró el equipo %1: ningún equipo de la red tiene ese nombre (%2). "
-                       "Compruebe el nombre, o escriba la dirección que muestra el otro equipo.")
-                .arg(red->donde, red->razon);
-        case ErrorRed::Causa::NombreSinRespuesta:
-            return QStringLiteral(
-                       "No se pudo buscar el equipo %1: el servidor de nombres no contestó (%2). "
-                       "Compruebe la red, o escriba la dirección que muestra el otro equipo.")
-                .arg(red->donde, red->razon);
-        case ErrorRed::Causa::PuertoOcupado:
-            return QStringLiteral(
-                       "No se puede esperar al otro equipo en el puerto %1: otro programa lo está usando "
-                       "(%2). Elija otro puerto TCP, el mismo en los dos equipos.")
-                .arg(red->donde, red->razon);
-        case ErrorRed::Causa::SinPermiso:
-            return QStringLiteral(
-                       "No se puede esperar al otro equipo en el puerto %1: el sistema no se lo permite a "
-                       "este usuario (%2). Elija un puerto TCP de 1024 en adelante, como el 5555, el "
-                       "mismo en los dos equipos.")
-                .arg(red->donde, red->razon);
-        case ErrorRed::Causa::Otra: break;
-        }
-        return QStringLiteral("No se pudo preparar la conexión de red %1: %2.").arg(red->donde, red->razon);
-    }
+    if (const auto *puerto = dynamic_cast<const ErrorPuerto *>(&error))
+        return {mensajePuerto(*puerto, puertosDeEsteEquipo()), razonPuerto(*puerto), true};
+    if (const auto *red = dynamic_cast<const ErrorRed *>(&error))
+        return {mensajeErrorRed(*red), razonRed(*red), true};
     if (const auto *perdido = dynamic_cast<const ErrorEnlacePerdido *>(&error)) {
-        QString texto = mensajeEnlacePerdido(*perdido);
-        // The advice to open the game again, and its closing, are the box's.
-        const qsizetype corte = texto.indexOf(QStringLiteral("\n\n"));
-        return corte < 0 ? texto : texto.left(corte).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified();
+        const QString caja = mensajeEnlacePerdido(*perdido);
+        return {caja, primerParrafo(caja), true};
     }
-    return QString::fromUtf8(error.what());
-}
-
-QString mensajeErrorEjecucion(const QString &detalle)
-{
-    return QStringLiteral("Error en tiempo de ejecución: %1\n\nEl juego se cerrará.").arg(detalle);
+    const QString detalle = QString::fromUtf8(error.what());
+    return {mensajeErrorEjecucion(detalle), detalle, false};
 }
 
 QString htmlDeMensaje(const QString &texto)
@@ -400,4 +439,22 @@ QString htmlDeMensaje(const QString &texto)
                         .arg(linea.isEmpty() ? QStringLiteral("&nbsp;") : linea.toHtmlEscaped());
     }
     return html;
+}
+
+void ponerMensaje(QMessageBox &caja, const QString &texto)
+{
+    // Lines come separated by CR LF; the box breaks lines at LF alone.
+    const QString lineas = QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // An error names commands and paths, each kept whole on a line of its
+    // own; the game's other texts are shown as they are, blanks included.
+    if (caja.icon() == QMessageBox::Critical) {
+        caja.setTextFormat(Qt::RichText);
+        caja.setText(htmlDeMensaje(lineas));
+    } else {
+        caja.setTextFormat(Qt::PlainText);
+        caja.setText(lineas);
+    }
+    caja.setProperty("textoOriginal", texto);
+    if (caja.standardButtons().testFlag(QMessageBox::Cancel))
+        caja.setEscapeButton(QMessageBox::Cancel);
 }

@@ -9,52 +9,20 @@
 #include <exception>
 
 class ErrorRed;
+class QMessageBox;
 struct SucesoEnlace;
-struct DuenoBloqueo;
-class ErrorEnlacePerdido;
-class ErrorPuerto;
 
-// The texts of the window's message boxes that are not fixed by the game.
+// The texts of the window's message boxes that are not fixed by the game,
+// the title that captions them, and how a box shows its text.
+
+// The title of the game, which captions its message boxes.
+QString tituloAplicacion();
 
 // The port could not be opened: which device, why, which serial ports exist
 // and how to choose one.
 QString mensajeErrorPuerto(const QString &dispositivo, QSerialPort::SerialPortError codigo, const QString &razon,
                            const QStringList &puertosExistentes);
 
-// The port's lock file was left by a program that no longer runs, and this
-// user may not remove it: which file, and how to remove it; or, in a
-// read-only lock folder, that nobody can.
-QString mensajeBloqueoAbandonado(const QString &dispositivo, const QString &archivo, bool soloLectura = false);
-
-// The port's lock file names no process: it is empty or holds no process
-// id, or it is something else than a file (a named pipe, a folder, a link).
-QString mensajeBloqueoInvalido(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
-                               bool soloLectura, const QStringList &puertosExistentes);
-
-// Another program holds the device's own lock (flock): who, where the
-// system tells, and what to do.
-QString mensajeDispositivoBloqueado(const QString &dispositivo, const DuenoBloqueo &dueno,
-                                    const QStringList &puertosExistentes);
-
-// The port's lock file names a program that holds it, on this computer or
-// on another: who, and what to do.
-QString mensajePuertoAjeno(const QString &dispositivo, const QString &archivo, const DuenoBloqueo &dueno,
-                           const QStringList &puertosExistentes);
-
-// The port could not be opened, whatever the reason: the message of the
-// lock that refused it, or of the device.
-QString mensajePuerto(const ErrorPuerto &error, const QStringList &puertosExistentes);
-
-// The link failed while the game ran.
-QString mensajeFalloEnlace(const QString &dispositivo);
-// The network connection to the other computer was lost while the game ran.
-QString mensajeFalloConexion(const QString &otroEquipo);
-// The other computer closed the connection before anything came from it:
-// it plays with a third computer, or its program was closed.
-QString mensajeCierreAntesDeEmpezar(const QString &otroEquipo);
-// The lost link's report: the cable's, the connection's, or the one closed
-// before the game began.
-QString mensajeEnlacePerdido(const ErrorEnlacePerdido &perdido);
 // The other computer left after it had played; this one waits for the next.
 QString mensajeOtroEquipoSeFue(const QString &otroEquipo);
 // The network link could not be set up: why, and what to do.
@@ -70,17 +38,27 @@ enum class LectorDeSucesos { LineaDeOrdenes, Dialogo };
 // turned away, ...
 QString textoSuceso(const SucesoEnlace &suceso, LectorDeSucesos lector = LectorDeSucesos::LineaDeOrdenes);
 
-// The error is the link's: its port or connection could not open, or was
-// lost.
-bool esFalloDelEnlace(const std::exception &error);
-// Why the link failed, in a few lines for the start dialog, where the
-// player chooses again.
-QString razonParaElDialogo(const std::exception &error);
-
-// Any other run-time error.
-QString mensajeErrorEjecucion(const QString &detalle);
+// What the player is told of an error that ends the window, whatever it is:
+// a port or a connection that could not open, a link lost, any other
+// run-time error.
+struct InformeDeFallo
+{
+    QString caja;  // the error box's text
+    QString razon; // why, in a few lines, for the start dialog, where the player chooses again
+    // The error is the link's (its port or connection could not open, or
+    // was lost): a window opened from the start dialog goes back to it.
+    bool vuelveAlDialogo = false;
+};
+InformeDeFallo informeDeFallo(const std::exception &error);
 
 // A message as the error box shows it, in rich text: each line that begins
 // with two blanks is a command or a path, shown on its own and never broken
 // across lines (a box would break "--port /dev/ttyUSB0" after a slash).
 QString htmlDeMensaje(const QString &texto);
+
+// Puts `texto` into `caja` as the game shows every message: lines ended by
+// CR LF as by LF, an error's commands and paths each kept whole on a line of
+// its own (htmlDeMensaje), any other text as it is, blanks included; the
+// text as written in the box's property "textoOriginal", and "Cancelar",
+// where the box has it, as the answer of Escape and of closing the box.
+void ponerMensaje(QMessageBox &caja, const QString &texto);

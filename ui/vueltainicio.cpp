@@ -25,12 +25,12 @@ QAction *VueltaAlInicio::ofrecerEn(QMenu *menu, QAction *despues) const
     return accion;
 }
 
-bool VueltaAlInicio::porFallo(const std::exception &error)
+bool VueltaAlInicio::porFallo(const InformeDeFallo &informe)
 {
-    if (!hayVuelta || !esFalloDelEnlace(error))
+    if (!hayVuelta || !informe.vuelveAlDialogo)
         return false;
     volviendo = true;
-    porque = razonParaElDialogo(error);
+    porque = informe.razon;
     // For whoever started the game from a terminal: the same words as the
     // dialog's, since the game does not close.
     std::fprintf(stderr, "serpientes: %s\n", qPrintable(porque));

@@ -4,10 +4,9 @@
 
 #include <QString>
 
-#include <exception>
-
 class QAction;
 class QMenu;
+struct InformeDeFallo;
 
 // The way back from a game window to the start dialog it was opened from.
 // Such a window goes back when its link cannot open or fails later (the
@@ -31,10 +30,10 @@ public:
 
     // The player chose to change the link: back, with no reason to show.
     void pedir() { volviendo = true; }
-    // `error` ended the window. True when it takes it back to the dialog (a
-    // failure of the link, in a window with a way back): its reason is kept
-    // for the dialog to show, and written to the terminal.
-    bool porFallo(const std::exception &error);
+    // An error ended the window. True when it takes it back to the dialog
+    // (a failure of the link, in a window with a way back): its reason is
+    // kept for the dialog to show, and written to the terminal.
+    bool porFallo(const InformeDeFallo &informe);
 
     // The window ends to go back; why, in the dialog's words (empty when
     // the player asked).

@@ -12,7 +12,7 @@
 // headers make a keyword.
 #include <nice/agent.h>
 
-#include "link/viainternet.h"
+#include "link/transporteinternet.h"
 
 #include <QAbstractEventDispatcher>
 #include <QObject>

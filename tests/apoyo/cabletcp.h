@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cable.h"
-#include "link/enlacered.h"
+#include "link/transportetcp.h"
 
 #include <QHostAddress>
 #include <QObject>

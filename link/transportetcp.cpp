@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "enlacered.h"
+#include "transportetcp.h"
 
 #include <QNetworkInterface>
 
@@ -88,14 +88,6 @@ QString textoDestino(const Destino &destino)
     const QString equipo
         = destino.equipo.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(destino.equipo) : destino.equipo;
     return destino.puerto == puertoTcpPorDefecto ? equipo : QStringLiteral("%1:%2").arg(equipo).arg(destino.puerto);
-}
-
-ErrorRed::ErrorRed(Causa causa, const QString &donde, const QString &razon)
-    : ErrorEjecucion(QStringLiteral("Conexión de red %1: %2").arg(donde, razon).toStdString())
-    , causa(causa)
-    , donde(donde)
-    , razon(razon)
-{
 }
 
 bool quedaUnaBusquedaDeNombre()

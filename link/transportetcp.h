@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "enlaceserie.h"
+#include "transporte.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -33,21 +33,6 @@ std::optional<Destino> leerDestino(const QString &texto, quint16 puerto = puerto
 // A computer and port as the other player would write them: the port left
 // out when it is the usual one, an IPv6 address in brackets.
 QString textoDestino(const Destino &destino);
-
-// The network link could not be set up: the other computer's name is
-// unknown, no name server answered for it, or this computer cannot listen
-// on the port.
-class ErrorRed : public ErrorEjecucion
-{
-public:
-    enum class Causa { NombreDesconocido, NombreSinRespuesta, PuertoOcupado, SinPermiso, Otra };
-
-    ErrorRed(Causa causa, const QString &donde, const QString &razon);
-
-    Causa causa;
-    QString donde; // the computer (and port) to connect to, or the port to listen on
-    QString razon; // the system's words
-};
 
 // The link over a TCP connection, in one of two roles: waiting for the
 // other computer on a port, or connecting to it, again about once a second

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "codigoice.h"
-#include "enlacered.h"
+#include "transporte.h"
 
 #include <QByteArray>
 #include <QIODevice>

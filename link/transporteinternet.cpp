@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "viainternet.h"
-
-#include "enlaceserie.h"
+#include "transporteinternet.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
