@@ -186,7 +186,7 @@ void PanelInternet::abrirTransporte()
     try {
         transporte = cargarModuloInternet(fuentes.carpetasModulo).crear(papel, ajustesUsados);
     } catch (const std::exception &error) {
-        terminar(razonParaElDialogo(error));
+        terminar(informeDeFallo(error).razon);
         return;
     }
     connect(transporte.get(), &TransporteInternet::codigoPropio, this, &PanelInternet::alCodigoPropio);
@@ -263,7 +263,7 @@ void PanelInternet::alFallar(std::exception_ptr causa)
     try {
         std::rethrow_exception(causa);
     } catch (const std::exception &error) {
-        razon = razonParaElDialogo(error);
+        razon = informeDeFallo(error).razon;
     }
     // No path while searching, with no relay to fall back on.
     if (buscandoCamino)
