@@ -84,6 +84,7 @@ protected:
         }
         g_signal_connect(agente, "candidate-gathering-done", G_CALLBACK(&TransporteIce::alReunir), this);
         g_signal_connect(agente, "component-state-changed", G_CALLBACK(&TransporteIce::alCambiarEstado), this);
+        g_signal_connect(agente, "reliable-transport-writable", G_CALLBACK(&TransporteIce::alPoderEscribir), this);
         stream = nice_agent_add_stream(agente, 1);
         nice_agent_set_stream_name(agente, stream, "application");
         nice_agent_set_local_credentials(agente, stream, credenciales.usuario.constData(),
@@ -128,8 +129,9 @@ protected:
     {
         if (!agente)
             return -1;
-        // Reliable mode queues what the stream's window does not take yet.
-        return nice_agent_send(agente, stream, componente, guint(bytes.size()), bytes.constData());
+        porEnviar += bytes;
+        vaciar();
+        return bytes.size();
     }
 
     void parar() override
@@ -142,6 +144,7 @@ protected:
         nice_agent_attach_recv(viejo, stream, componente, g_main_context_default(), nullptr, nullptr);
         nice_agent_remove_stream(viejo, stream);
         g_object_unref(viejo);
+        porEnviar.clear();
     }
 
 private:
@@ -169,17 +172,43 @@ private:
             yo, [yo, candidatos] { yo->candidatosEncontrados(candidatos); }, Qt::QueuedConnection);
     }
 
-    static void alCambiarEstado(NiceAgent *agente, guint stream, guint, guint estado, gpointer datos)
+    // What the stream's window did not take yet goes as it opens.
+    void vaciar()
+    {
+        while (agente && !porEnviar.isEmpty()) {
+            const gint enviados
+                = nice_agent_send(agente, stream, componente, guint(porEnviar.size()), porEnviar.constData());
+            if (enviados <= 0)
+                return; // the rest once libnice says the stream is writable again
+            porEnviar.remove(0, enviados);
+        }
+    }
+
+    // The path is there once the reliable stream over it is open (told once,
+    // as it opens, then each time it can take more after a full window):
+    // before that, libnice takes nothing to send, and a component may be
+    // connected for a while without being ready, while better pairs are
+    // still being checked.
+    static void alPoderEscribir(NiceAgent *agente, guint stream, guint, gpointer datos)
     {
         auto *yo = static_cast<TransporteIce *>(datos);
-        if (estado == NICE_COMPONENT_STATE_READY) {
-            NiceCandidate *local = nullptr, *otro = nullptr;
-            QString direccion = QStringLiteral("el otro equipo por Internet");
-            if (nice_agent_get_selected_pair(agente, stream, componente, &local, &otro) && otro)
-                direccion = textoDireccion(otro->addr);
-            QMetaObject::invokeMethod(
-                yo, [yo, direccion] { yo->caminoEncontrado(direccion); }, Qt::QueuedConnection);
-        } else if (estado == NICE_COMPONENT_STATE_FAILED) {
+        NiceCandidate *local = nullptr, *otro = nullptr;
+        QString direccion = QStringLiteral("el otro equipo por Internet");
+        if (nice_agent_get_selected_pair(agente, stream, componente, &local, &otro) && otro)
+            direccion = textoDireccion(otro->addr);
+        QMetaObject::invokeMethod(
+            yo,
+            [yo, direccion] {
+                yo->caminoEncontrado(direccion);
+                yo->vaciar();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void alCambiarEstado(NiceAgent *, guint, guint, guint estado, gpointer datos)
+    {
+        auto *yo = static_cast<TransporteIce *>(datos);
+        if (estado == NICE_COMPONENT_STATE_FAILED) {
             QMetaObject::invokeMethod(
                 yo,
                 [yo] {
@@ -202,6 +231,7 @@ private:
 
     AjustesIce ajustes;
     NiceAgent *agente = nullptr;
+    QByteArray porEnviar; // written, not taken by the stream yet
     guint stream = 0;
 };
 
