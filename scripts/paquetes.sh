@@ -55,9 +55,9 @@ PAQUETES_PAQUETE=(dpkg-dev file lintian)
 # What the tests need on top: the validators of the desktop entry and the
 # AppStream metadata, and what makes, opens and checks the Debian package (the
 # test of the package: dpkg-dev, file, readelf of binutils, lintian).
-# The lab of the internet game (still to come) builds network
+# The lab of the internet game (tests/laboratorio, as root) builds network
 # namespaces (iproute2), routers that translate addresses (nftables) and a
-# STUN server (coturn, whose own service stays off).
+# STUN and TURN server (coturn, whose own service stays off).
 PAQUETES_PRUEBAS=(appstream desktop-file-utils dpkg-dev file binutils lintian iproute2 nftables coturn)
 
 # What the fuzz target needs on top (scripts/fuzz.sh): clang and its

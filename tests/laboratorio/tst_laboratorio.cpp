@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The game across the internet in a lab on this one machine (red.sh builds
+// it, in network namespaces): two homes behind two routers that translate
+// addresses, an internet between them with a STUN and TURN server. The two
+// ends are the game's own window, started in each home from the program's
+// command line as a player starts it (laboratorio-jugador), or the program
+// itself; they send each other their codes through this test, as two
+// players through a chat.
+//
+// Needs root, for the namespaces; without it the test says so and is
+// skipped, but under CI (CI=true) a missing right or tool fails it.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// The namespaces' names start with this, then the test's process id.
+const QString base = QStringLiteral("serpientes-lab");
+constexpr int plazoCodigo = 20000;   // ms: finding a home's candidates, server included
+constexpr int plazoBusqueda = 30000; // ms: the game's own, from both codes in to a path
+constexpr int margen = 5000;         // ms: on top of it, for a loaded machine
+constexpr int plazoPerdida = 60000;  // ms: a cut path noticed by both ends
+const QString usuarioTurn = QStringLiteral("jugador");
+const QString claveTurn = QStringLiteral("clave-del-laboratorio");
+
+bool enCi()
+{
+    return qgetenv("CI") == "true";
+}
+
+// What this test needs of the machine, or why it cannot run.
+QString faltaParaElLaboratorio()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("the lab builds network namespaces: run it as root");
+    const QStringList sistema{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")};
+    for (const QString &herramienta : {QStringLiteral("ip"), QStringLiteral("nft"), QStringLiteral("turnserver")})
+        if (QStandardPaths::findExecutable(herramienta).isEmpty()
+            && QStandardPaths::findExecutable(herramienta, sistema).isEmpty())
+            return QStringLiteral("%1 is missing (Debian packages iproute2, nftables, coturn)").arg(herramienta);
+    return QString();
+}
+
+// The processes that the test starts die with it, even when it is killed
+// (as CTest kills a test out of time) and runs no clean-up of its own.
+void morirConLaPrueba(QProcess &programa)
+{
+    programa.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+// Runs red.sh; its errors, if any, in `error`.
+bool red(const QStringList &argumentos, QString *error = nullptr)
+{
+    QProcess guion;
+    morirConLaPrueba(guion);
+    guion.setProcessChannelMode(QProcess::MergedChannels);
+    guion.start(QStringLiteral("bash"), QStringList{QStringLiteral(RED_LABORATORIO)} + argumentos);
+    const bool bien
+        = guion.waitForFinished(60000) && guion.exitStatus() == QProcess::NormalExit && guion.exitCode() == 0;
+    if (!bien && error)
+        *error = QStringLiteral("red.sh %1: %2").arg(argumentos.join(QLatin1Char(' ')), guion.readAll());
+    return bien;
+}
+
+// One end of the game in a home, and what it said on stderr.
+struct Extremo
+{
+    QProcess proceso;
+    QString dicho;
+
+    // Waits until it has said `texto`; false after `plazo` ms.
+    bool esperarA(const QString &texto, int plazo)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                dicho += QString::fromUtf8(proceso.readAllStandardError());
+                return dicho.contains(texto);
+            },
+            plazo);
+    }
+};
+
+// One lab: its namespaces, its server, its two ends. Everything goes when
+// it goes; what a killed run left is cleared by the next one.
+class Laboratorio
+{
+public:
+    // How the routers translate: "igual" or "aleatorio" (red.sh).
+    explicit Laboratorio(const QString &modo)
+        : prefijo(QStringLiteral("%1-%2").arg(base).arg(QCoreApplication::applicationPid()))
+    {
+        (void)red({QStringLiteral("limpiar"), base});
+        if (red({QStringLiteral("montar"), prefijo, modo}, &error))
+            montado = true;
+    }
+
+    ~Laboratorio()
+    {
+        for (QProcess *proceso : {&a.proceso, &b.proceso, &servidor}) {
+            proceso->kill();
+            proceso->waitForFinished(5000);
+        }
+        (void)red({QStringLiteral("quitar"), prefijo});
+    }
+
+    bool montado = false;
+    QString error;
+    const QString prefijo;
+    Extremo a, b; // in casa-a and casa-b
+
+    QString espacio(const QString &nombre) const { return prefijo + QLatin1Char('-') + nombre; }
+
+    // The STUN and TURN server on the internet's 10.0.0.1, with its own
+    // settings in a folder of its own; false when it does not start.
+    bool arrancarServidor()
+    {
+        const QString ajustes = carpeta.filePath(QStringLiteral("turnserver.conf"));
+        QFile archivo(ajustes);
+        if (!archivo.open(QIODevice::WriteOnly))
+            return false;
+        archivo.write(QStringLiteral("listening-ip=10.0.0.1\n"
+                                     "relay-ip=10.0.0.1\n"
+                                     "listening-port=3478\n"
+                                     "lt-cred-mech\n"
+                                     "realm=laboratorio\n"
+                                     "user=%1:%2\n"
+                                     "userdb=%3\n"
+                                     "pidfile=%4\n"
+                                     "no-tls\nno-dtls\nno-cli\nno-rfc5780\n"
+                                     "log-file=stdout\nsimple-log\n")
+                          .arg(usuarioTurn, claveTurn, carpeta.filePath(QStringLiteral("turndb")),
+                               carpeta.filePath(QStringLiteral("turnserver.pid")))
+                          .toUtf8());
+        archivo.close();
+        arrancarEn(servidor, QStringLiteral("internet"), QStringLiteral("turnserver"), {QStringLiteral("-c"), ajustes});
+        servidor.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray registro;
+        return QTest::qWaitFor(
+                   [&] {
+                       registro += servidor.readAll();
+                       return registro.contains("Total General servers") || servidor.state() == QProcess::NotRunning;
+                   },
+                   10000)
+            && servidor.state() == QProcess::Running;
+    }
+
+    // Starts `programa` in namespace `nombre`.
+    void arrancarEn(QProcess &proceso, const QString &nombre, const QString &programa, const QStringList &argumentos)
+    {
+        morirConLaPrueba(proceso);
+        proceso.start(QStringLiteral("ip"),
+                      QStringList{QStringLiteral("netns"), QStringLiteral("exec"), espacio(nombre), programa}
+                          + argumentos);
+    }
+
+    // The two codes handed over, as the players would: the invitation from
+    // a's stdout to b's stdin, the answer back. The clock starts as the
+    // answer is pasted.
+    bool intercambiarCodigos(QElapsedTimer &desdeLaRespuesta)
+    {
+        const QByteArray invitacion = primeraLinea(a.proceso);
+        if (invitacion.isEmpty())
+            return false;
+        b.proceso.write(invitacion);
+        const QByteArray respuesta = primeraLinea(b.proceso);
+        if (respuesta.isEmpty())
+            return false;
+        a.proceso.write(respuesta);
+        desdeLaRespuesta.start();
+        return true;
+    }
+
+private:
+    static QByteArray primeraLinea(QProcess &proceso)
+    {
+        if (!QTest::qWaitFor([&] { return proceso.canReadLine(); }, plazoCodigo))
+            return {};
+        return proceso.readLine();
+    }
+
+    QTemporaryDir carpeta;
+    QProcess servidor;
+};
+
+// The command line of an end that looks for this computer's address with
+// the lab's server.
+QStringList conServidor()
+{
+    return {QStringLiteral("--stun"), QStringLiteral("10.0.0.1:3478")};
+}
+
+} // namespace
+
+class PruebaLaboratorio : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString falta = faltaParaElLaboratorio();
+        if (falta.isEmpty())
+            return;
+        if (enCi())
+            QFAIL(qPrintable(falta));
+        QSKIP(qPrintable(falta));
+    }
+
+    // Routers that keep one outside port for one inside port, as most home
+    // routers: a direct path between the two routers' addresses (what the
+    // server showed each home), rolls both ways. Then the internet stops
+    // carrying the homes' packets, and both ends report the lost link.
+    void caminoDirecto()
+    {
+        Laboratorio lab(QStringLiteral("igual"));
+        QVERIFY2(lab.montado, qPrintable(lab.error));
+        QVERIFY(lab.arrancarServidor());
+        lab.arrancarEn(lab.a.proceso, QStringLiteral("casa-a"), QStringLiteral(JUGADOR),
+                       QStringList{QStringLiteral("--invite"), QStringLiteral("--roll"), QStringLiteral("5")}
+                           + conServidor());
+        lab.arrancarEn(lab.b.proceso, QStringLiteral("casa-b"), QStringLiteral(JUGADOR),
+                       QStringList{QStringLiteral("--join"), QStringLiteral("--roll"), QStringLiteral("3")}
+                           + conServidor());
+        QElapsedTimer reloj;
+        QVERIFY(lab.intercambiarCodigos(reloj));
+        // Each sees the other at its router's address: a direct path.
+        QVERIFY2(lab.a.esperarA(QStringLiteral("Conectado con 10.0.2.2"), plazoBusqueda + margen),
+                 qPrintable(lab.a.dicho));
+        QVERIFY2(lab.b.esperarA(QStringLiteral("Conectado con 10.0.1.2"), plazoBusqueda + margen),
+                 qPrintable(lab.b.dicho));
+        qInfo("from the answer pasted to both ends connected: %lld ms", reloj.elapsed());
+
+        QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: recibe \" 3\""), plazoCodigo), qPrintable(lab.a.dicho));
+        QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: recibe \" 5\""), plazoCodigo), qPrintable(lab.b.dicho));
+        QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: Comienza la Ficha1"), plazoCodigo), qPrintable(lab.a.dicho));
+        QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: Comienza la Ficha2"), plazoCodigo), qPrintable(lab.b.dicho));
+
+        QString error;
+        QVERIFY2(red({QStringLiteral("cortar"), lab.prefijo}, &error), qPrintable(error));
+        reloj.start();
+        QVERIFY2(lab.a.esperarA(QStringLiteral("Se perdió la conexión con el otro equipo"), plazoPerdida),
+                 qPrintable(lab.a.dicho));
+        QVERIFY2(lab.b.esperarA(QStringLiteral("Se perdió la conexión con el otro equipo"), plazoPerdida),
+                 qPrintable(lab.b.dicho));
+        qInfo("from the path cut to both ends told: %lld ms", reloj.elapsed());
+    }
+
+    // No server to ask and both homes behind translation: no path. Both
+    // programs say so, with the reason, within the game's own time.
+    void sinServidores()
+    {
+        Laboratorio lab(QStringLiteral("igual"));
+        QVERIFY2(lab.montado, qPrintable(lab.error));
+        lab.arrancarEn(lab.a.proceso, QStringLiteral("casa-a"), QStringLiteral(SERPIENTES_EJECUTABLE),
+                       {QStringLiteral("--invite")});
+        lab.arrancarEn(lab.b.proceso, QStringLiteral("casa-b"), QStringLiteral(SERPIENTES_EJECUTABLE),
+                       {QStringLiteral("--join")});
+        QElapsedTimer reloj;
+        QVERIFY(lab.intercambiarCodigos(reloj));
+        const QString razon = QStringLiteral("no se encontró ningún camino hasta el otro equipo");
+        for (Extremo *extremo : {&lab.a, &lab.b}) {
+            QVERIFY2(extremo->esperarA(razon, plazoBusqueda + margen), qPrintable(extremo->dicho));
+            QVERIFY2(extremo->dicho.contains(QStringLiteral("La partida no puede empezar.")),
+                     qPrintable(extremo->dicho));
+            QVERIFY2(!extremo->dicho.contains(QStringLiteral("Conectado con")), qPrintable(extremo->dicho));
+        }
+        qInfo("from the answer pasted to both ends told there is no path: %lld ms", reloj.elapsed());
+    }
+};
+
+QTEST_MAIN(PruebaLaboratorio)
+#include "tst_laboratorio.moc"
