@@ -54,6 +54,15 @@ FabricaInternet &cargarModuloInternet(const QStringList &carpetas)
                        .arg(nombreModuloInternet(), carpetas.join(QStringLiteral(", "))));
 }
 
+ServidorIce leerServidorIce(const QString &texto)
+{
+    ServidorIce servidor;
+    const std::optional<Destino> destino = leerDestino(texto, servidor.puerto);
+    if (!destino)
+        return {texto};
+    return {destino->equipo, destino->puerto};
+}
+
 // ---------------------------------------------------------------------------
 
 CanalInternet::CanalInternet(TransporteInternet &transporte)

@@ -74,13 +74,9 @@ protected:
             nice_address_set_from_string(&local, "127.0.0.1");
             nice_agent_add_local_address(agente, &local);
         } else if (!ajustes.servidorStun.isEmpty()) {
-            const QString servidor = ajustes.servidorStun;
-            const qsizetype dosPuntos = servidor.lastIndexOf(QLatin1Char(':'));
-            const bool conPuerto
-                = dosPuntos > 0 && !servidor.endsWith(QLatin1Char(']')) && servidor.count(QLatin1Char(':')) == 1;
-            const QString direccion = conPuerto ? servidor.left(dosPuntos) : servidor;
-            const uint puerto = conPuerto ? servidor.mid(dosPuntos + 1).toUInt() : 3478;
-            g_object_set(agente, "stun-server", direccion.toLatin1().constData(), "stun-server-port", puerto, nullptr);
+            const ServidorIce stun = leerServidorIce(ajustes.servidorStun);
+            g_object_set(agente, "stun-server", stun.direccion.toLatin1().constData(), "stun-server-port",
+                         uint(stun.puerto), nullptr);
         }
         g_signal_connect(agente, "candidate-gathering-done", G_CALLBACK(&TransporteIce::alReunir), this);
         g_signal_connect(agente, "component-state-changed", G_CALLBACK(&TransporteIce::alCambiarEstado), this);
@@ -89,6 +85,12 @@ protected:
         nice_agent_set_stream_name(agente, stream, "application");
         nice_agent_set_local_credentials(agente, stream, credenciales.usuario.constData(),
                                          credenciales.clave.constData());
+        if (!ajustes.soloLocal && !ajustes.servidorTurn.isEmpty()) {
+            const ServidorIce turn = leerServidorIce(ajustes.servidorTurn);
+            nice_agent_set_relay_info(agente, stream, componente, turn.direccion.toLatin1().constData(), turn.puerto,
+                                      ajustes.usuarioTurn.toUtf8().constData(), ajustes.claveTurn.constData(),
+                                      NICE_RELAY_TYPE_TURN_UDP);
+        }
         // Before gathering: libnice reads nothing on a component (no STUN
         // answer either) until something receives on it.
         nice_agent_attach_recv(agente, stream, componente, g_main_context_default(), &TransporteIce::alRecibir, this);

@@ -44,13 +44,15 @@ int main(int argc, char *argv[])
     }
     argumentos.remove(opcion, 2);
 
-    const LineaOrdenes leida = leerLineaOrdenes(argumentos);
+    LineaOrdenes leida = leerLineaOrdenes(argumentos);
     if (const auto *salida = std::get_if<SalidaTemprana>(&leida))
         return salirAntes(*salida);
-    const auto *eleccion = std::get_if<EleccionEnlace>(&leida);
+    auto *eleccion = std::get_if<EleccionEnlace>(&leida);
     if (!eleccion)
         return salirAntes({QStringLiteral("jugador: --choose no vale aquí\n"), 2});
     if (const std::optional<SalidaTemprana> falta = faltaModuloInternet(*eleccion))
+        return salirAntes(*falta);
+    if (const std::optional<SalidaTemprana> falta = pedirClaveTurn(*eleccion))
         return salirAntes(*falta);
 
     RespondedorCajas cajas;

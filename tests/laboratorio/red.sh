@@ -24,6 +24,8 @@
 #                              (a new outside port for every destination)
 #   red.sh olvido PREFIX S     the routers forget a silent mapping after S s
 #   red.sh cortar PREFIX       the internet stops carrying the homes' packets
+#   red.sh directos PREFIX     how many packets reached a home straight from
+#                              the other one's router, not through the server
 #   red.sh quitar PREFIX       removes it all
 #   red.sh limpiar BASE        removes what runs named BASE-PID left, whose
 #                              process PID is gone
@@ -48,13 +50,18 @@ enrutar() { ip netns exec "$1" sysctl -qw net.ipv4.ip_forward=1; }
 # new port: no home router behaves so.
 router() {
     local ns=$1 modo=$2 traduccion=masquerade
-    [ "$modo" = aleatorio ] && traduccion="masquerade random-fully"
+    [ "$modo" = aleatorio ] && traduccion="masquerade fully-random"
     enrutar "$ns"
     ip netns exec "$ns" nft -f - <<EOF
 table ip casa {
     chain salida { type nat hook postrouting priority srcnat; oifname "wan" $traduccion; }
     chain entrada { type filter hook input priority filter; iifname "wan" ct state new drop; }
-    chain paso { type filter hook forward priority filter; iifname "wan" ct state new drop; }
+    chain paso {
+        type filter hook forward priority filter
+        iifname "wan" ct state new drop
+        # What comes in from another home, not through the server.
+        iifname "wan" ip saddr != 10.0.0.1 counter
+    }
 }
 EOF
 }
@@ -115,6 +122,16 @@ table inet corte {
 EOF
 }
 
+directos() {
+    local lado total=0 contados
+    for lado in a b; do
+        contados=$(ip netns exec "$1-router-$lado" nft list chain ip casa paso |
+            sed -n 's/.*counter packets \([0-9]*\).*/\1/p')
+        total=$((total + contados))
+    done
+    echo "$total"
+}
+
 # Ends what still runs in the namespaces, then removes them.
 quitar() {
     local ns pids
@@ -143,6 +160,7 @@ case "$orden" in
     montar) montar "$@" ;;
     olvido) olvido "$@" ;;
     cortar) cortar "$@" ;;
+    directos) directos "$@" ;;
     quitar) quitar "$@" ;;
     limpiar) limpiar "$@" ;;
     *) sed -n '2,/^set -e/p' "$0" | sed '$d' >&2; exit 2 ;;

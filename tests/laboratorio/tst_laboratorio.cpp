@@ -59,8 +59,8 @@ void morirConLaPrueba(QProcess &programa)
     programa.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
-// Runs red.sh; its errors, if any, in `error`.
-bool red(const QStringList &argumentos, QString *error = nullptr)
+// Runs red.sh; its errors, if any, in `error`, and what it printed in `salida`.
+bool red(const QStringList &argumentos, QString *error = nullptr, QString *salida = nullptr)
 {
     QProcess guion;
     morirConLaPrueba(guion);
@@ -68,8 +68,11 @@ bool red(const QStringList &argumentos, QString *error = nullptr)
     guion.start(QStringLiteral("bash"), QStringList{QStringLiteral(RED_LABORATORIO)} + argumentos);
     const bool bien
         = guion.waitForFinished(60000) && guion.exitStatus() == QProcess::NormalExit && guion.exitCode() == 0;
+    const QString dicho = QString::fromUtf8(guion.readAll());
     if (!bien && error)
-        *error = QStringLiteral("red.sh %1: %2").arg(argumentos.join(QLatin1Char(' ')), guion.readAll());
+        *error = QStringLiteral("red.sh %1: %2").arg(argumentos.join(QLatin1Char(' ')), dicho);
+    if (salida)
+        *salida = dicho.trimmed();
     return bien;
 }
 
@@ -164,6 +167,35 @@ public:
                           + argumentos);
     }
 
+    // How many packets reached a home straight from the other's router, not
+    // through the server; -1 when it cannot be told.
+    int directos() const
+    {
+        QString cuantos;
+        bool esNumero = false;
+        const int numero
+            = red({QStringLiteral("directos"), prefijo}, nullptr, &cuantos) ? cuantos.toInt(&esNumero) : -1;
+        return esNumero ? numero : -1;
+    }
+
+    // Both ends, the game's window with a player who presses "Turno" (a
+    // rolls 5, b rolls 3), inviting from casa-a and joining from casa-b,
+    // with the lab's server for STUN and `opciones` on top. `primeraLinea`,
+    // when given, goes to both ends' standard input before any code.
+    void arrancarJugadores(const QStringList &opciones, const QByteArray &primeraLinea = {})
+    {
+        const QStringList stun{QStringLiteral("--stun"), QStringLiteral("10.0.0.1:3478")};
+        arrancarEn(a.proceso, QStringLiteral("casa-a"), QStringLiteral(JUGADOR),
+                   QStringList{QStringLiteral("--invite"), QStringLiteral("--roll"), QStringLiteral("5")} + stun
+                       + opciones);
+        arrancarEn(b.proceso, QStringLiteral("casa-b"), QStringLiteral(JUGADOR),
+                   QStringList{QStringLiteral("--join"), QStringLiteral("--roll"), QStringLiteral("3")} + stun
+                       + opciones);
+        if (!primeraLinea.isEmpty())
+            for (Extremo *extremo : {&a, &b})
+                extremo->proceso.write(primeraLinea);
+    }
+
     // The two codes handed over, as the players would: the invitation from
     // a's stdout to b's stdin, the answer back. The clock starts as the
     // answer is pasted.
@@ -193,11 +225,24 @@ private:
     QProcess servidor;
 };
 
-// The command line of an end that looks for this computer's address with
-// the lab's server.
-QStringList conServidor()
+// Both ends connected, within the game's time from the answer pasted; a
+// roll crossed each way, and both agree on who starts. The time from the
+// answer pasted to both connected in `tiempo`.
+void jugarElOrden(Laboratorio &lab, qint64 &tiempo)
 {
-    return {QStringLiteral("--stun"), QStringLiteral("10.0.0.1:3478")};
+    QElapsedTimer reloj;
+    QVERIFY(lab.intercambiarCodigos(reloj));
+    for (Extremo *extremo : {&lab.a, &lab.b})
+        QVERIFY2(extremo->esperarA(QStringLiteral("Conectado con"), plazoBusqueda + margen),
+                 qPrintable(extremo->dicho));
+    tiempo = reloj.elapsed();
+    static const QRegularExpression conQuien(QStringLiteral("Conectado con ([^:]+)"));
+    qInfo("a connected with %s, b with %s", qPrintable(conQuien.match(lab.a.dicho).captured(1)),
+          qPrintable(conQuien.match(lab.b.dicho).captured(1)));
+    QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: recibe \" 3\""), plazoCodigo), qPrintable(lab.a.dicho));
+    QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: recibe \" 5\""), plazoCodigo), qPrintable(lab.b.dicho));
+    QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: Comienza la Ficha1"), plazoCodigo), qPrintable(lab.a.dicho));
+    QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: Comienza la Ficha2"), plazoCodigo), qPrintable(lab.b.dicho));
 }
 
 } // namespace
@@ -226,34 +271,45 @@ private slots:
         Laboratorio lab(QStringLiteral("igual"));
         QVERIFY2(lab.montado, qPrintable(lab.error));
         QVERIFY(lab.arrancarServidor());
-        lab.arrancarEn(lab.a.proceso, QStringLiteral("casa-a"), QStringLiteral(JUGADOR),
-                       QStringList{QStringLiteral("--invite"), QStringLiteral("--roll"), QStringLiteral("5")}
-                           + conServidor());
-        lab.arrancarEn(lab.b.proceso, QStringLiteral("casa-b"), QStringLiteral(JUGADOR),
-                       QStringList{QStringLiteral("--join"), QStringLiteral("--roll"), QStringLiteral("3")}
-                           + conServidor());
-        QElapsedTimer reloj;
-        QVERIFY(lab.intercambiarCodigos(reloj));
-        // Each sees the other at its router's address: a direct path.
-        QVERIFY2(lab.a.esperarA(QStringLiteral("Conectado con 10.0.2.2"), plazoBusqueda + margen),
-                 qPrintable(lab.a.dicho));
-        QVERIFY2(lab.b.esperarA(QStringLiteral("Conectado con 10.0.1.2"), plazoBusqueda + margen),
-                 qPrintable(lab.b.dicho));
-        qInfo("from the answer pasted to both ends connected: %lld ms", reloj.elapsed());
-
-        QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: recibe \" 3\""), plazoCodigo), qPrintable(lab.a.dicho));
-        QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: recibe \" 5\""), plazoCodigo), qPrintable(lab.b.dicho));
-        QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: Comienza la Ficha1"), plazoCodigo), qPrintable(lab.a.dicho));
-        QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: Comienza la Ficha2"), plazoCodigo), qPrintable(lab.b.dicho));
+        lab.arrancarJugadores({});
+        qint64 tiempo = 0;
+        jugarElOrden(lab, tiempo);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("from the answer pasted to both ends connected: %lld ms", tiempo);
+        // Each sees the other at its router's address, and packets went
+        // straight from one router to the other.
+        QVERIFY2(lab.a.dicho.contains(QStringLiteral("Conectado con 10.0.2.2")), qPrintable(lab.a.dicho));
+        QVERIFY2(lab.b.dicho.contains(QStringLiteral("Conectado con 10.0.1.2")), qPrintable(lab.b.dicho));
+        QVERIFY(lab.directos() > 0);
 
         QString error;
         QVERIFY2(red({QStringLiteral("cortar"), lab.prefijo}, &error), qPrintable(error));
+        QElapsedTimer reloj;
         reloj.start();
-        QVERIFY2(lab.a.esperarA(QStringLiteral("Se perdió la conexión con el otro equipo"), plazoPerdida),
-                 qPrintable(lab.a.dicho));
-        QVERIFY2(lab.b.esperarA(QStringLiteral("Se perdió la conexión con el otro equipo"), plazoPerdida),
-                 qPrintable(lab.b.dicho));
+        for (Extremo *extremo : {&lab.a, &lab.b})
+            QVERIFY2(extremo->esperarA(QStringLiteral("Se perdió la conexión con el otro equipo"), plazoPerdida),
+                     qPrintable(extremo->dicho));
         qInfo("from the path cut to both ends told: %lld ms", reloj.elapsed());
+    }
+
+    // Routers that give a new outside port for every destination: what the
+    // server saw of a home is no way in for the other home. The relay
+    // carries the game, and nothing goes straight from router to router.
+    // The relay's password comes on standard input, before the codes.
+    void porElRelevo()
+    {
+        Laboratorio lab(QStringLiteral("aleatorio"));
+        QVERIFY2(lab.montado, qPrintable(lab.error));
+        QVERIFY(lab.arrancarServidor());
+        lab.arrancarJugadores({QStringLiteral("--turn"), usuarioTurn + QStringLiteral("@10.0.0.1:3478")},
+                              claveTurn.toUtf8() + '\n');
+        qint64 tiempo = 0;
+        jugarElOrden(lab, tiempo);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("from the answer pasted to both ends connected: %lld ms", tiempo);
+        QCOMPARE(lab.directos(), 0);
     }
 
     // No server to ask and both homes behind translation: no path. Both
