@@ -15,13 +15,77 @@
 #include "link/viainternet.h"
 
 #include <QAbstractEventDispatcher>
+#include <QDir>
 #include <QObject>
+#include <QRandomGenerator>
+#include <QTimer>
 
 #include <cstring>
+
+#include <sys/socket.h>
 
 namespace {
 
 constexpr guint componente = 1;
+
+// How often the addresses found are kept alive while the invitation waits
+// for its answer: home routers forget a mapping that carries nothing for
+// some 30 s, and then the addresses in the invitation lead nowhere.
+constexpr std::chrono::seconds intervaloMantener(15);
+
+// The descriptors of the sockets bound to `direcciones`, of this process:
+// libnice's, which it does not hand out.
+QList<int> descriptoresEn(const QList<NiceAddress> &direcciones)
+{
+    QList<int> encontrados;
+    const QStringList abiertos
+        = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &nombre : abiertos) {
+        bool esNumero = false;
+        const int descriptor = nombre.toInt(&esNumero);
+        int tipo = 0;
+        socklen_t largoTipo = sizeof tipo;
+        sockaddr_storage local{};
+        socklen_t largo = sizeof local;
+        if (!esNumero || ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &tipo, &largoTipo) != 0 || tipo != SOCK_DGRAM
+            || ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &largo) != 0)
+            continue;
+        NiceAddress direccion;
+        nice_address_init(&direccion);
+        nice_address_set_from_sockaddr(&direccion, reinterpret_cast<const sockaddr *>(&local));
+        for (const NiceAddress &buscada : direcciones)
+            if (nice_address_equal(&direccion, &buscada))
+                encontrados << descriptor;
+    }
+    return encontrados;
+}
+
+// A STUN Binding Indication (a message that asks for no answer): the
+// keepalive that ICE sends to a server to keep a router's mapping.
+QByteArray indicacionStun()
+{
+    QByteArray mensaje(20, '\0');
+    auto *bytes = reinterpret_cast<uchar *>(mensaje.data());
+    bytes[0] = 0x00; // type: Binding Indication
+    bytes[1] = 0x11;
+    bytes[4] = 0x21; // the magic cookie; the length (bytes 2 and 3) stays 0
+    bytes[5] = 0x12;
+    bytes[6] = 0xA4;
+    bytes[7] = 0x42;
+    for (int i = 8; i < 20; ++i) // the transaction's id
+        bytes[i] = uchar(QRandomGenerator::global()->bounded(256));
+    return mensaje;
+}
+
+NiceAddress direccionServidor(const QString &texto)
+{
+    const ServidorIce servidor = leerServidorIce(texto);
+    NiceAddress direccion;
+    nice_address_init(&direccion);
+    if (nice_address_set_from_string(&direccion, servidor.direccion.toLatin1().constData()))
+        nice_address_set_port(&direccion, servidor.puerto);
+    return direccion;
+}
 
 CandidatoIce::Tipo tipoCandidato(NiceCandidateType tipo)
 {
@@ -58,6 +122,8 @@ public:
         : TransporteInternet(papel)
         , ajustes(ajustes)
     {
+        mantener.setInterval(intervaloMantener);
+        connect(&mantener, &QTimer::timeout, this, &TransporteIce::mantenerVivas);
     }
     ~TransporteIce() override { parar(); }
 
@@ -105,6 +171,8 @@ protected:
     {
         if (!agente)
             return;
+        // From here libnice keeps them alive itself, by its checks.
+        mantener.stop();
         nice_agent_set_remote_credentials(agente, stream, otro.usuario.constData(), otro.clave.constData());
         GSList *lista = nullptr;
         for (const CandidatoIce &candidato : otro.candidatos) {
@@ -138,6 +206,8 @@ protected:
 
     void parar() override
     {
+        mantener.stop();
+        vivas.clear();
         if (!agente)
             return;
         NiceAgent *viejo = agente;
@@ -153,11 +223,14 @@ private:
     static void alReunir(NiceAgent *agente, guint stream, gpointer datos)
     {
         QList<CandidatoIce> candidatos;
+        QList<NiceAddress> propias; // the sockets' own addresses
         GSList *locales = nice_agent_get_local_candidates(agente, stream, componente);
         for (GSList *uno = locales; uno; uno = uno->next) {
             const auto *nice = static_cast<const NiceCandidate *>(uno->data);
             if (nice->transport != NICE_CANDIDATE_TRANSPORT_UDP)
                 continue;
+            if (nice->type == NICE_CANDIDATE_TYPE_HOST)
+                propias << nice->addr;
             CandidatoIce candidato;
             candidato.tipo = tipoCandidato(nice->type);
             candidato.direccion = QHostAddress(textoDireccion(nice->addr));
@@ -171,7 +244,49 @@ private:
         // since it may stop the agent that emits it.
         auto *yo = static_cast<TransporteIce *>(datos);
         QMetaObject::invokeMethod(
-            yo, [yo, candidatos] { yo->candidatosEncontrados(candidatos); }, Qt::QueuedConnection);
+            yo,
+            [yo, candidatos, propias] {
+                yo->empezarAMantener(propias);
+                yo->candidatosEncontrados(candidatos);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Until the other player's code comes, libnice sends nothing (its own
+    // keepalives start with its checks): the routers would forget the
+    // mappings that the servers saw, and the addresses in the invitation
+    // would lead nowhere. So each socket of this computer's own addresses
+    // sends a keepalive to each server, as ICE keeps candidates alive.
+    void empezarAMantener(const QList<NiceAddress> &propias)
+    {
+        if (!agente || ajustes.soloLocal)
+            return;
+        for (const QString &servidor : {ajustes.servidorStun, ajustes.servidorTurn}) {
+            if (servidor.isEmpty())
+                continue;
+            const NiceAddress direccion = direccionServidor(servidor);
+            if (nice_address_is_valid(&direccion))
+                servidores << direccion;
+        }
+        vivas = descriptoresEn(propias);
+        if (!servidores.isEmpty() && !vivas.isEmpty() && !mantener.isActive())
+            mantener.start();
+    }
+
+    void mantenerVivas()
+    {
+        const QByteArray indicacion = indicacionStun();
+        for (const int descriptor : std::as_const(vivas)) {
+            for (const NiceAddress &servidor : std::as_const(servidores)) {
+                sockaddr_storage destino{};
+                nice_address_copy_to_sockaddr(&servidor, reinterpret_cast<sockaddr *>(&destino));
+                const socklen_t largo = destino.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+                // One of another family, or a socket that cannot send now:
+                // nothing to do, the next turn tries again.
+                (void)::sendto(descriptor, indicacion.constData(), size_t(indicacion.size()), MSG_DONTWAIT,
+                               reinterpret_cast<const sockaddr *>(&destino), largo);
+            }
+        }
     }
 
     // What the stream's window did not take yet goes as it opens.
@@ -234,6 +349,9 @@ private:
     AjustesIce ajustes;
     NiceAgent *agente = nullptr;
     QByteArray porEnviar; // written, not taken by the stream yet
+    QTimer mantener;
+    QList<int> vivas; // libnice's sockets of this computer's own addresses
+    QList<NiceAddress> servidores;
     guint stream = 0;
 };
 

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <csignal>
 
 #include <sys/prctl.h>
@@ -27,10 +29,12 @@ namespace {
 
 // The namespaces' names start with this, then the test's process id.
 const QString base = QStringLiteral("serpientes-lab");
-constexpr int plazoCodigo = 20000;   // ms: finding a home's candidates, server included
-constexpr int plazoBusqueda = 30000; // ms: the game's own, from both codes in to a path
-constexpr int margen = 5000;         // ms: on top of it, for a loaded machine
-constexpr int plazoPerdida = 60000;  // ms: a cut path noticed by both ends
+constexpr int plazoCodigo = 20000;      // ms: finding a home's candidates, server included
+constexpr int plazoBusqueda = 30000;    // ms: the game's own, from both codes in to a path
+constexpr int margen = 5000;            // ms: on top of it, for a loaded machine
+constexpr int plazoPerdida = 60000;     // ms: a cut path noticed by both ends
+constexpr int olvidoRouters = 30;       // s: a silent mapping forgotten by a router
+constexpr int esperaInvitacion = 90000; // ms: the invitation waiting for the other player
 const QString usuarioTurn = QStringLiteral("jugador");
 const QString claveTurn = QStringLiteral("clave-del-laboratorio");
 
@@ -178,32 +182,34 @@ public:
         return esNumero ? numero : -1;
     }
 
-    // Both ends, the game's window with a player who presses "Turno" (a
-    // rolls 5, b rolls 3), inviting from casa-a and joining from casa-b,
-    // with the lab's server for STUN and `opciones` on top. `primeraLinea`,
-    // when given, goes to both ends' standard input before any code.
-    void arrancarJugadores(const QStringList &opciones, const QByteArray &primeraLinea = {})
+    // One end, the game's window with a player who presses "Turno", in its
+    // home: a invites from casa-a and rolls 5, b joins from casa-b and rolls
+    // 3; both with the lab's server for STUN, and `opciones` on top.
+    // `primeraLinea`, when given, goes to its standard input before any code.
+    void arrancarJugador(Extremo &extremo, const QStringList &opciones = {}, const QByteArray &primeraLinea = {})
     {
-        const QStringList stun{QStringLiteral("--stun"), QStringLiteral("10.0.0.1:3478")};
-        arrancarEn(a.proceso, QStringLiteral("casa-a"), QStringLiteral(JUGADOR),
-                   QStringList{QStringLiteral("--invite"), QStringLiteral("--roll"), QStringLiteral("5")} + stun
-                       + opciones);
-        arrancarEn(b.proceso, QStringLiteral("casa-b"), QStringLiteral(JUGADOR),
-                   QStringList{QStringLiteral("--join"), QStringLiteral("--roll"), QStringLiteral("3")} + stun
+        const bool invita = &extremo == &a;
+        arrancarEn(extremo.proceso, invita ? QStringLiteral("casa-a") : QStringLiteral("casa-b"),
+                   QStringLiteral(JUGADOR),
+                   QStringList{invita ? QStringLiteral("--invite") : QStringLiteral("--join"), QStringLiteral("--roll"),
+                               invita ? QStringLiteral("5") : QStringLiteral("3"), QStringLiteral("--stun"),
+                               QStringLiteral("10.0.0.1:3478")}
                        + opciones);
         if (!primeraLinea.isEmpty())
-            for (Extremo *extremo : {&a, &b})
-                extremo->proceso.write(primeraLinea);
+            extremo.proceso.write(primeraLinea);
     }
 
     // The two codes handed over, as the players would: the invitation from
-    // a's stdout to b's stdin, the answer back. The clock starts as the
-    // answer is pasted.
-    bool intercambiarCodigos(QElapsedTimer &desdeLaRespuesta)
+    // a's stdout to b's stdin, the answer back. `alInvitar`, when given,
+    // runs once the invitation is out (b may start only then). The clock
+    // starts as the answer is pasted.
+    bool intercambiarCodigos(QElapsedTimer &desdeLaRespuesta, const std::function<void()> &alInvitar = {})
     {
         const QByteArray invitacion = primeraLinea(a.proceso);
         if (invitacion.isEmpty())
             return false;
+        if (alInvitar)
+            alInvitar();
         b.proceso.write(invitacion);
         const QByteArray respuesta = primeraLinea(b.proceso);
         if (respuesta.isEmpty())
@@ -228,10 +234,10 @@ private:
 // Both ends connected, within the game's time from the answer pasted; a
 // roll crossed each way, and both agree on who starts. The time from the
 // answer pasted to both connected in `tiempo`.
-void jugarElOrden(Laboratorio &lab, qint64 &tiempo)
+void jugarElOrden(Laboratorio &lab, qint64 &tiempo, const std::function<void()> &alInvitar = {})
 {
     QElapsedTimer reloj;
-    QVERIFY(lab.intercambiarCodigos(reloj));
+    QVERIFY(lab.intercambiarCodigos(reloj, alInvitar));
     for (Extremo *extremo : {&lab.a, &lab.b})
         QVERIFY2(extremo->esperarA(QStringLiteral("Conectado con"), plazoBusqueda + margen),
                  qPrintable(extremo->dicho));
@@ -271,7 +277,8 @@ private slots:
         Laboratorio lab(QStringLiteral("igual"));
         QVERIFY2(lab.montado, qPrintable(lab.error));
         QVERIFY(lab.arrancarServidor());
-        lab.arrancarJugadores({});
+        lab.arrancarJugador(lab.a);
+        lab.arrancarJugador(lab.b);
         qint64 tiempo = 0;
         jugarElOrden(lab, tiempo);
         if (QTest::currentTestFailed())
@@ -302,13 +309,41 @@ private slots:
         Laboratorio lab(QStringLiteral("aleatorio"));
         QVERIFY2(lab.montado, qPrintable(lab.error));
         QVERIFY(lab.arrancarServidor());
-        lab.arrancarJugadores({QStringLiteral("--turn"), usuarioTurn + QStringLiteral("@10.0.0.1:3478")},
-                              claveTurn.toUtf8() + '\n');
+        const QStringList relevo{QStringLiteral("--turn"), usuarioTurn + QStringLiteral("@10.0.0.1:3478")};
+        lab.arrancarJugador(lab.a, relevo, claveTurn.toUtf8() + '\n');
+        lab.arrancarJugador(lab.b, relevo, claveTurn.toUtf8() + '\n');
         qint64 tiempo = 0;
         jugarElOrden(lab, tiempo);
         if (QTest::currentTestFailed())
             return;
         qInfo("from the answer pasted to both ends connected: %lld ms", tiempo);
+        QCOMPARE(lab.directos(), 0);
+    }
+
+    // The invitation waits 90 s for the other player to join, while the
+    // routers forget a mapping that carried nothing for 30 s and give a new
+    // outside port for every destination. Only the one who invites has a
+    // relay account: the game can go only through the relay address that
+    // the invitation carries, which its router must still map as it did.
+    void invitacionQueEspera()
+    {
+        Laboratorio lab(QStringLiteral("aleatorio"));
+        QVERIFY2(lab.montado, qPrintable(lab.error));
+        QString error;
+        QVERIFY2(red({QStringLiteral("olvido"), lab.prefijo, QString::number(olvidoRouters)}, &error),
+                 qPrintable(error));
+        QVERIFY(lab.arrancarServidor());
+        lab.arrancarJugador(lab.a, {QStringLiteral("--turn"), usuarioTurn + QStringLiteral("@10.0.0.1:3478")},
+                            claveTurn.toUtf8() + '\n');
+        qint64 tiempo = 0;
+        jugarElOrden(lab, tiempo, [&] {
+            QTest::qWait(esperaInvitacion);
+            lab.arrancarJugador(lab.b);
+        });
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("invitation answered after %d s: from the answer pasted to both ends connected: %lld ms",
+              esperaInvitacion / 1000, tiempo);
         QCOMPARE(lab.directos(), 0);
     }
 
