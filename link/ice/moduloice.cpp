@@ -15,14 +15,11 @@
 #include "link/viainternet.h"
 
 #include <QAbstractEventDispatcher>
-#include <QDir>
 #include <QObject>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <cstring>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -32,33 +29,6 @@ constexpr guint componente = 1;
 // for its answer: home routers forget a mapping that carries nothing for
 // some 30 s, and then the addresses in the invitation lead nowhere.
 constexpr std::chrono::seconds intervaloMantener(15);
-
-// The descriptors of the sockets bound to `direcciones`, of this process:
-// libnice's, which it does not hand out.
-QList<int> descriptoresEn(const QList<NiceAddress> &direcciones)
-{
-    QList<int> encontrados;
-    const QStringList abiertos
-        = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &nombre : abiertos) {
-        bool esNumero = false;
-        const int descriptor = nombre.toInt(&esNumero);
-        int tipo = 0;
-        socklen_t largoTipo = sizeof tipo;
-        sockaddr_storage local{};
-        socklen_t largo = sizeof local;
-        if (!esNumero || ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &tipo, &largoTipo) != 0 || tipo != SOCK_DGRAM
-            || ::getsockname(descriptor, reinterpret_cast<sockaddr *>(&local), &largo) != 0)
-            continue;
-        NiceAddress direccion;
-        nice_address_init(&direccion);
-        nice_address_set_from_sockaddr(&direccion, reinterpret_cast<const sockaddr *>(&local));
-        for (const NiceAddress &buscada : direcciones)
-            if (nice_address_equal(&direccion, &buscada))
-                encontrados << descriptor;
-    }
-    return encontrados;
-}
 
 // A STUN Binding Indication (a message that asks for no answer): the
 // keepalive that ICE sends to a server to keep a router's mapping.
@@ -77,14 +47,11 @@ QByteArray indicacionStun()
     return mensaje;
 }
 
-NiceAddress direccionServidor(const QString &texto)
+// A server's address for GIO; null when it is no numeric address.
+GSocketAddress *direccionServidor(const QString &texto)
 {
     const ServidorIce servidor = leerServidorIce(texto);
-    NiceAddress direccion;
-    nice_address_init(&direccion);
-    if (nice_address_set_from_string(&direccion, servidor.direccion.toLatin1().constData()))
-        nice_address_set_port(&direccion, servidor.puerto);
-    return direccion;
+    return g_inet_socket_address_new_from_string(servidor.direccion.toLatin1().constData(), servidor.puerto);
 }
 
 CandidatoIce::Tipo tipoCandidato(NiceCandidateType tipo)
@@ -172,7 +139,7 @@ protected:
         if (!agente)
             return;
         // From here libnice keeps them alive itself, by its checks.
-        mantener.stop();
+        dejarDeMantener();
         nice_agent_set_remote_credentials(agente, stream, otro.usuario.constData(), otro.clave.constData());
         GSList *lista = nullptr;
         for (const CandidatoIce &candidato : otro.candidatos) {
@@ -206,8 +173,7 @@ protected:
 
     void parar() override
     {
-        mantener.stop();
-        vivas.clear();
+        dejarDeMantener();
         if (!agente)
             return;
         NiceAgent *viejo = agente;
@@ -215,7 +181,11 @@ protected:
         g_signal_handlers_disconnect_by_data(viejo, this);
         nice_agent_attach_recv(viejo, stream, componente, g_main_context_default(), nullptr, nullptr);
         nice_agent_remove_stream(viejo, stream);
-        g_object_unref(viejo);
+        // The relay's allocation is given back to the server rather than
+        // left to expire there (it counts against the account's quota);
+        // the agent goes once that is done.
+        nice_agent_close_async(
+            viejo, [](GObject *cerrado, GAsyncResult *, gpointer) { g_object_unref(cerrado); }, nullptr);
         porEnviar.clear();
     }
 
@@ -223,14 +193,11 @@ private:
     static void alReunir(NiceAgent *agente, guint stream, gpointer datos)
     {
         QList<CandidatoIce> candidatos;
-        QList<NiceAddress> propias; // the sockets' own addresses
         GSList *locales = nice_agent_get_local_candidates(agente, stream, componente);
         for (GSList *uno = locales; uno; uno = uno->next) {
             const auto *nice = static_cast<const NiceCandidate *>(uno->data);
             if (nice->transport != NICE_CANDIDATE_TRANSPORT_UDP)
                 continue;
-            if (nice->type == NICE_CANDIDATE_TYPE_HOST)
-                propias << nice->addr;
             CandidatoIce candidato;
             candidato.tipo = tipoCandidato(nice->type);
             candidato.direccion = QHostAddress(textoDireccion(nice->addr));
@@ -245,8 +212,8 @@ private:
         auto *yo = static_cast<TransporteIce *>(datos);
         QMetaObject::invokeMethod(
             yo,
-            [yo, candidatos, propias] {
-                yo->empezarAMantener(propias);
+            [yo, candidatos] {
+                yo->empezarAMantener();
                 yo->candidatosEncontrados(candidatos);
             },
             Qt::QueuedConnection);
@@ -257,36 +224,45 @@ private:
     // mappings that the servers saw, and the addresses in the invitation
     // would lead nowhere. So each socket of this computer's own addresses
     // sends a keepalive to each server, as ICE keeps candidates alive.
-    void empezarAMantener(const QList<NiceAddress> &propias)
+    void empezarAMantener()
     {
+        dejarDeMantener();
         if (!agente || ajustes.soloLocal)
             return;
-        for (const QString &servidor : {ajustes.servidorStun, ajustes.servidorTurn}) {
-            if (servidor.isEmpty())
-                continue;
-            const NiceAddress direccion = direccionServidor(servidor);
-            if (nice_address_is_valid(&direccion))
-                servidores << direccion;
-        }
-        vivas = descriptoresEn(propias);
-        if (!servidores.isEmpty() && !vivas.isEmpty() && !mantener.isActive())
+        for (const QString &servidor : {ajustes.servidorStun, ajustes.servidorTurn})
+            if (!servidor.isEmpty())
+                if (GSocketAddress *direccion = direccionServidor(servidor))
+                    servidores << direccion;
+        sockets = nice_agent_get_sockets(agente, stream, componente);
+        if (!servidores.isEmpty() && sockets && sockets->len > 0 && !mantener.isActive())
             mantener.start();
     }
 
     void mantenerVivas()
     {
         const QByteArray indicacion = indicacionStun();
-        for (const int descriptor : std::as_const(vivas)) {
-            for (const NiceAddress &servidor : std::as_const(servidores)) {
-                sockaddr_storage destino{};
-                nice_address_copy_to_sockaddr(&servidor, reinterpret_cast<sockaddr *>(&destino));
-                const socklen_t largo = destino.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-                // One of another family, or a socket that cannot send now:
-                // nothing to do, the next turn tries again.
-                (void)::sendto(descriptor, indicacion.constData(), size_t(indicacion.size()), MSG_DONTWAIT,
-                               reinterpret_cast<const sockaddr *>(&destino), largo);
+        for (guint i = 0; sockets && i < sockets->len; ++i) {
+            auto *socket = static_cast<GSocket *>(g_ptr_array_index(sockets, i));
+            if (g_socket_get_socket_type(socket) != G_SOCKET_TYPE_DATAGRAM)
+                continue;
+            for (GSocketAddress *servidor : std::as_const(servidores)) {
+                if (g_socket_address_get_family(servidor) != g_socket_get_family(socket))
+                    continue;
+                // A socket that cannot send now tries again next turn.
+                g_socket_send_to(socket, servidor, indicacion.constData(), gsize(indicacion.size()), nullptr, nullptr);
             }
         }
+    }
+
+    void dejarDeMantener()
+    {
+        mantener.stop();
+        if (sockets)
+            g_ptr_array_unref(sockets);
+        sockets = nullptr;
+        for (GSocketAddress *servidor : std::as_const(servidores))
+            g_object_unref(servidor);
+        servidores.clear();
     }
 
     // What the stream's window did not take yet goes as it opens.
@@ -350,8 +326,8 @@ private:
     NiceAgent *agente = nullptr;
     QByteArray porEnviar; // written, not taken by the stream yet
     QTimer mantener;
-    QList<int> vivas; // libnice's sockets of this computer's own addresses
-    QList<NiceAddress> servidores;
+    GPtrArray *sockets = nullptr; // libnice's, of this stream's one component
+    QList<GSocketAddress *> servidores;
     guint stream = 0;
 };
 
