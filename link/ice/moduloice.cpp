@@ -101,6 +101,13 @@ protected:
                                      NiceAgentOption(NICE_AGENT_OPTION_RELIABLE | NICE_AGENT_OPTION_CONSENT_FRESHNESS));
         g_object_set(agente, "controlling-mode", papel() == FabricaInternet::Papel::Invita, "upnp",
                      gboolean(ajustes.upnp && !ajustes.soloLocal), "ice-tcp", FALSE, nullptr);
+        // The one who joins starts its checks as it writes the answer, but
+        // the other player's come only once the answer has crossed a chat
+        // and been pasted: libnice would give up 5 s after its own checks
+        // failed. It waits as long as the link's own search instead, which
+        // bounds it, and meanwhile takes the checks that come.
+        if (papel() == FabricaInternet::Papel::SeUne)
+            g_object_set(agente, "idle-timeout", guint(plazoBusqueda), nullptr);
         if (ajustes.soloLocal) {
             NiceAddress local;
             nice_address_init(&local);

@@ -35,6 +35,7 @@ constexpr int margen = 5000;            // ms: on top of it, for a loaded machin
 constexpr int plazoPerdida = 60000;     // ms: a cut path noticed by both ends
 constexpr int olvidoRouters = 30;       // s: a silent mapping forgotten by a router
 constexpr int esperaInvitacion = 90000; // ms: the invitation waiting for the other player
+constexpr int esperaRespuesta = 20000;  // ms: the answer on its way back through a chat
 const QString usuarioTurn = QStringLiteral("jugador");
 const QString claveTurn = QStringLiteral("clave-del-laboratorio");
 
@@ -201,9 +202,11 @@ public:
 
     // The two codes handed over, as the players would: the invitation from
     // a's stdout to b's stdin, the answer back. `alInvitar`, when given,
-    // runs once the invitation is out (b may start only then). The clock
-    // starts as the answer is pasted.
-    bool intercambiarCodigos(QElapsedTimer &desdeLaRespuesta, const std::function<void()> &alInvitar = {})
+    // runs once the invitation is out (b may start only then); the answer
+    // is pasted `antesDePegar` ms after b wrote it. The clock starts as the
+    // answer is pasted.
+    bool intercambiarCodigos(QElapsedTimer &desdeLaRespuesta, const std::function<void()> &alInvitar = {},
+                             int antesDePegar = 0)
     {
         const QByteArray invitacion = primeraLinea(a.proceso);
         if (invitacion.isEmpty())
@@ -214,6 +217,7 @@ public:
         const QByteArray respuesta = primeraLinea(b.proceso);
         if (respuesta.isEmpty())
             return false;
+        QTest::qWait(antesDePegar);
         a.proceso.write(respuesta);
         desdeLaRespuesta.start();
         return true;
@@ -234,10 +238,10 @@ private:
 // Both ends connected, within the game's time from the answer pasted; a
 // roll crossed each way, and both agree on who starts. The time from the
 // answer pasted to both connected in `tiempo`.
-void jugarElOrden(Laboratorio &lab, qint64 &tiempo, const std::function<void()> &alInvitar = {})
+void jugarElOrden(Laboratorio &lab, qint64 &tiempo, const std::function<void()> &alInvitar = {}, int antesDePegar = 0)
 {
     QElapsedTimer reloj;
-    QVERIFY(lab.intercambiarCodigos(reloj, alInvitar));
+    QVERIFY(lab.intercambiarCodigos(reloj, alInvitar, antesDePegar));
     for (Extremo *extremo : {&lab.a, &lab.b})
         QVERIFY2(extremo->esperarA(QStringLiteral("Conectado con"), plazoBusqueda + margen),
                  qPrintable(extremo->dicho));
@@ -298,6 +302,25 @@ private slots:
             QVERIFY2(extremo->esperarA(QStringLiteral("Se perdió la conexión con el otro equipo"), plazoPerdida),
                      qPrintable(extremo->dicho));
         qInfo("from the path cut to both ends told: %lld ms", reloj.elapsed());
+    }
+
+    // The one who invites pastes the answer 20 s after the other wrote it
+    // (the time a chat takes): the one who joins, whose checks ended long
+    // before, still takes the checks that come then, within its own 30 s.
+    void respuestaPegadaMasTarde()
+    {
+        Laboratorio lab(QStringLiteral("igual"));
+        QVERIFY2(lab.montado, qPrintable(lab.error));
+        QVERIFY(lab.arrancarServidor());
+        lab.arrancarJugador(lab.a);
+        lab.arrancarJugador(lab.b);
+        qint64 tiempo = 0;
+        jugarElOrden(lab, tiempo, {}, esperaRespuesta);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("answer pasted %d s after it was written: from then to both ends connected: %lld ms",
+              esperaRespuesta / 1000, tiempo);
+        QVERIFY(lab.directos() > 0);
     }
 
     // Routers that give a new outside port for every destination: what the
