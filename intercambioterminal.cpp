@@ -6,8 +6,10 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstdio>
 
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +62,44 @@ private:
 };
 
 } // namespace
+
+std::optional<QByteArray> leerClaveTurn(int descriptor, const QString &usuario, const QString &servidor)
+{
+    termios antes{};
+    const bool terminal = ::isatty(descriptor) && ::tcgetattr(descriptor, &antes) == 0;
+    if (terminal) {
+        decir(QStringLiteral("Contraseña de %1 en el servidor de retransmisión %2 (no se ve al escribirla):")
+                  .arg(usuario, servidor));
+        termios sinEco = antes;
+        sinEco.c_lflag &= ~tcflag_t(ECHO);
+        (void)::tcsetattr(descriptor, TCSAFLUSH, &sinEco);
+    }
+    QByteArray clave;
+    bool completa = false;
+    char letra;
+    // A line far longer than any password is no password.
+    while (clave.size() < 4096) {
+        const ssize_t leidos = ::read(descriptor, &letra, 1);
+        if (leidos < 0 && errno == EINTR)
+            continue;
+        if (leidos <= 0)
+            break;
+        if (letra == '\n') {
+            completa = true;
+            break;
+        }
+        clave += letra;
+    }
+    if (terminal) {
+        (void)::tcsetattr(descriptor, TCSAFLUSH, &antes);
+        std::fputc('\n', stderr);
+    }
+    if (clave.endsWith('\r'))
+        clave.chop(1);
+    if (!completa && clave.isEmpty())
+        return std::nullopt;
+    return clave;
+}
 
 void intercambiarPorTerminal(TransporteInternet &transporte)
 {

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 const char *const descripcion
@@ -52,7 +54,11 @@ const char *const descripcion
       "Then the two games look for a path (30 s at most) and play as over the\n"
       "network. An invitation stays good for 10 minutes and serves one game.\n"
       "--stun ADDRESS:PORT names a STUN server, which tells this computer's\n"
-      "address as the internet sees it. The rolls are not encrypted.\n"
+      "address as the internet sees it; --turn USER@ADDRESS:PORT a relay (TURN)\n"
+      "server, for when the routers let no direct path through. Its password is\n"
+      "the first line read from standard input (asked for at a terminal), or\n"
+      "from the file descriptor given by --turn-password-fd; never on the\n"
+      "command line. The rolls are not encrypted.\n"
       "\n"
       "With --choose, a window asks first how the two computers are joined: a\n"
       "serial port from the list of those found, waiting for the other computer\n"
@@ -94,6 +100,15 @@ struct Opciones
                             QStringLiteral("With --invite or --join: the STUN server (a numeric address, "
                                            "ADDRESS:PORT) that tells this computer's address on the internet."),
                             QStringLiteral("ADDRESS")};
+    QCommandLineOption turn{QStringLiteral("turn"),
+                            QStringLiteral("With --invite or --join: the relay (TURN) server, as USER@ADDRESS:PORT "
+                                           "(a numeric address), for when no direct path exists. Its password is "
+                                           "read first from standard input."),
+                            QStringLiteral("USER@ADDRESS")};
+    QCommandLineOption claveTurn{QStringLiteral("turn-password-fd"),
+                                 QStringLiteral("Read the TURN password from file descriptor FD (its first line) "
+                                                "instead of standard input."),
+                                 QStringLiteral("FD")};
     // For the tests: a path on this computer alone, with no server asked.
     QCommandLineOption soloLocal = oculta(QStringLiteral("loopback-only"),
                                           QStringLiteral("With --invite or --join: look for a path on the "
@@ -183,6 +198,22 @@ QString sinOpcion(const QString &palabra, const QStringList &nombresDeOpciones)
         .arg(palabra);
 }
 
+// A server's address as the module reads it: IPv6 in brackets.
+QString textoServidor(const Destino &destino)
+{
+    const bool v6 = destino.equipo.contains(QLatin1Char(':'));
+    return (v6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2")).arg(destino.equipo).arg(destino.puerto);
+}
+
+// A numeric server address, ADDRESS or ADDRESS:PORT (3478 by default).
+std::optional<QString> servidorNumerico(const QString &texto)
+{
+    const std::optional<Destino> destino = leerDestino(texto, 3478);
+    if (!destino || QHostAddress(destino->equipo).isNull())
+        return std::nullopt;
+    return textoServidor(*destino);
+}
+
 // Across the internet, inviting or joining, alone on the command line.
 LineaOrdenes elegirInternet(const QCommandLineParser &opciones, const Opciones &definidas)
 {
@@ -203,12 +234,36 @@ LineaOrdenes elegirInternet(const QCommandLineParser &opciones, const Opciones &
     eleccion.internet.upnp = !eleccion.internet.soloLocal;
     if (opciones.isSet(definidas.stun)) {
         const QString servidor = opciones.value(definidas.stun);
-        const std::optional<Destino> destino = leerDestino(servidor, 3478);
-        if (!destino || QHostAddress(destino->equipo).isNull())
+        const std::optional<QString> numerico = servidorNumerico(servidor);
+        if (!numerico)
             return opcionesErroneas(
                 QStringLiteral("--stun necesita una dirección numérica, DIRECCIÓN o DIRECCIÓN:PUERTO, no «%1».")
                     .arg(servidor));
-        eleccion.internet.servidorStun = QStringLiteral("%1:%2").arg(destino->equipo).arg(destino->puerto);
+        eleccion.internet.servidorStun = *numerico;
+    }
+    if (opciones.isSet(definidas.turn)) {
+        // The user's name may hold an @ itself (an e-mail address): the last one ends it.
+        const QString cuenta = opciones.value(definidas.turn);
+        const qsizetype arroba = cuenta.lastIndexOf(QLatin1Char('@'));
+        const std::optional<QString> numerico
+            = arroba > 0 ? servidorNumerico(cuenta.mid(arroba + 1)) : std::optional<QString>();
+        if (!numerico)
+            return opcionesErroneas(QStringLiteral("--turn necesita el usuario y una dirección numérica, "
+                                                   "USUARIO@DIRECCIÓN o USUARIO@DIRECCIÓN:PUERTO, no «%1».")
+                                        .arg(cuenta));
+        eleccion.internet.servidorTurn = *numerico;
+        eleccion.internet.usuarioTurn = cuenta.left(arroba);
+    }
+    if (opciones.isSet(definidas.claveTurn)) {
+        bool esNumero = false;
+        const int descriptor = opciones.value(definidas.claveTurn).toInt(&esNumero);
+        if (!opciones.isSet(definidas.turn))
+            return opcionesErroneas(QStringLiteral("--turn-password-fd va con --turn."));
+        if (!esNumero || descriptor < 0)
+            return opcionesErroneas(QStringLiteral("--turn-password-fd necesita un descriptor de archivo, "
+                                                   "un número como 3, no «%1».")
+                                        .arg(opciones.value(definidas.claveTurn)));
+        eleccion.descriptorClaveTurn = descriptor;
     }
     return eleccion;
 }
@@ -222,7 +277,8 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
     const bool conecta = opciones.isSet(definidas.conectar);
     const bool invita = opciones.isSet(definidas.invitar);
     const bool seUne = opciones.isSet(definidas.unirse);
-    const bool ajustesIce = opciones.isSet(definidas.stun) || opciones.isSet(definidas.soloLocal);
+    const bool ajustesIce = opciones.isSet(definidas.stun) || opciones.isSet(definidas.turn)
+        || opciones.isSet(definidas.claveTurn) || opciones.isSet(definidas.soloLocal);
     if (opciones.isSet(definidas.elegir)) {
         if (porPuerto || escucha || conecta || invita || seUne || ajustesIce || opciones.isSet(definidas.puertoTcp))
             return opcionesErroneas(
@@ -233,7 +289,7 @@ LineaOrdenes elegirEnlace(const QCommandLineParser &opciones, const Opciones &de
     if (invita || seUne)
         return elegirInternet(opciones, definidas);
     if (ajustesIce)
-        return opcionesErroneas(QStringLiteral("--stun va con --invite o con --join."));
+        return opcionesErroneas(QStringLiteral("--stun y --turn van con --invite o con --join."));
     if (escucha && conecta)
         return opcionesErroneas(
             QStringLiteral("--listen y --connect se excluyen: un equipo espera al otro, "
@@ -281,7 +337,8 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
     opciones.addHelpOption();
     opciones.addVersionOption();
     opciones.addOptions({definidas.puerto, definidas.escuchar, definidas.conectar, definidas.puertoTcp,
-                         definidas.invitar, definidas.unirse, definidas.stun, definidas.soloLocal, definidas.elegir});
+                         definidas.invitar, definidas.unirse, definidas.stun, definidas.turn, definidas.claveTurn,
+                         definidas.soloLocal, definidas.elegir});
     if (!opciones.parse(sinOpcionesDeQt(argumentos)))
         return opcionesErroneas(opciones.errorText());
     if (opciones.isSet(QStringLiteral("help")))
@@ -292,7 +349,7 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
         QStringList nombres{QStringLiteral("help"), QStringLiteral("version")};
         for (const QCommandLineOption *opcion :
              {&definidas.puerto, &definidas.escuchar, &definidas.conectar, &definidas.puertoTcp, &definidas.invitar,
-              &definidas.unirse, &definidas.stun, &definidas.elegir})
+              &definidas.unirse, &definidas.stun, &definidas.turn, &definidas.claveTurn, &definidas.elegir})
             nombres += opcion->names();
         return opcionesErroneas(sinOpcion(opciones.positionalArguments().constFirst(), nombres));
     }
@@ -302,6 +359,26 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos)
 bool esPorInternet(const EleccionEnlace &eleccion)
 {
     return eleccion.via == EleccionEnlace::Via::Invitar || eleccion.via == EleccionEnlace::Via::Unirse;
+}
+
+std::optional<SalidaTemprana> pedirClaveTurn(EleccionEnlace &eleccion)
+{
+    AjustesIce &ajustes = eleccion.internet;
+    if (!esPorInternet(eleccion) || ajustes.servidorTurn.isEmpty() || !ajustes.claveTurn.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> clave
+        = leerClaveTurn(eleccion.descriptorClaveTurn, ajustes.usuarioTurn, ajustes.servidorTurn);
+    if (!clave || clave->isEmpty()) {
+        const QString donde = eleccion.descriptorClaveTurn == STDIN_FILENO
+            ? QStringLiteral("de la entrada estándar")
+            : QStringLiteral("del descriptor %1").arg(eleccion.descriptorClaveTurn);
+        return SalidaTemprana{QStringLiteral("serpientes: no se pudo leer la contraseña del servidor de "
+                                             "retransmisión (--turn) %1: escríbala en su primera línea.\n")
+                                  .arg(donde),
+                              1};
+    }
+    ajustes.claveTurn = *clave;
+    return std::nullopt;
 }
 
 std::optional<SalidaTemprana> faltaModuloInternet(const EleccionEnlace &eleccion)

@@ -35,6 +35,9 @@ LineaOrdenes leerLineaOrdenes(const QStringList &argumentos);
 
 // The link goes across the internet, through the module of that game.
 bool esPorInternet(const EleccionEnlace &eleccion);
+// Across the internet through a relay: reads the relay's password (see
+// leerClaveTurn) into `eleccion`; why the program ends when it cannot.
+std::optional<SalidaTemprana> pedirClaveTurn(EleccionEnlace &eleccion);
 // Across the internet, why the program cannot play so (the module is
 // missing or refuses this program); nothing when it can, or when the link
 // goes another way. Loads the module.

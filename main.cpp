@@ -56,12 +56,15 @@ int main(int argc, char *argv[])
 
     QApplication aplicacion(argc, argv);
     nombrarAplicacion();
-    const LineaOrdenes leida = leerLineaOrdenes(QCoreApplication::arguments());
+    LineaOrdenes leida = leerLineaOrdenes(QCoreApplication::arguments());
     if (const auto *salida = std::get_if<SalidaTemprana>(&leida))
         return salirAntes(*salida);
-    if (const auto *eleccion = std::get_if<EleccionEnlace>(&leida))
+    if (auto *eleccion = std::get_if<EleccionEnlace>(&leida)) {
         if (const std::optional<SalidaTemprana> falta = faltaModuloInternet(*eleccion))
             return salirAntes(*falta);
+        if (const std::optional<SalidaTemprana> falta = pedirClaveTurn(*eleccion))
+            return salirAntes(*falta);
+    }
     presentarAplicacion(aplicacion);
 
     // A signal to end closes the window (or the start dialog) without

@@ -13,12 +13,17 @@
 // rest is the two programs' own work.
 //
 // The same is measured over loopback TCP, one window listening and the other
-// connected to it: the network way to play, through the same link.
+// connected to it: the network way to play, through the same link; and over
+// ICE on the loopback address (the game across the internet, its module
+// loaded as the program loads it), with the time from the answer pasted to
+// both windows ready. libnice reads its sockets in GLib's own sources, out
+// of Qt's sight: over ICE only the whole roll is timed.
 
 #include "medidas.h"
 #include "ventanas.h"
 
 #include "apoyo/pseudoterminal.h"
+#include "link/transporteinternet.h"
 #include "link/transportetcp.h"
 
 #include <QAbstractSocket>
@@ -53,7 +58,8 @@ bool actividadEn(QObject *receptor, QEvent *evento, qintptr fd)
     return aviso && aviso->socket() == fd;
 }
 
-// The descriptor that the window's link reads and writes.
+// The descriptor that the window's link reads and writes; -1 for one that
+// Qt does not read (ICE's, read by libnice).
 qintptr descriptorDe(const frmSerpientes &w)
 {
     const QIODevice *canal = w.Comm1.canal();
@@ -61,6 +67,8 @@ qintptr descriptorDe(const frmSerpientes &w)
         return puerto->handle();
     if (const auto *socket = qobject_cast<const QAbstractSocket *>(canal))
         return socket->socketDescriptor();
+    if (qobject_cast<const CanalInternet *>(canal))
+        return -1;
     throw std::runtime_error("the link has no descriptor");
 }
 
@@ -71,12 +79,15 @@ OpcionesVentana enDispositivo(const QString &dispositivo)
     return opciones;
 }
 
-Tiradas tiradas(const OpcionesVentana &extremoA, const OpcionesVentana &extremoB, int cuantas)
+Tiradas tiradas(const OpcionesVentana &extremoA, const OpcionesVentana &extremoB, int cuantas,
+                const std::function<void()> &alAbrir = {})
 {
     // Real timers, as in the game: the walks are finished by hand long
     // before their first tick is due.
     Lado a(extremoA, 11, /*relojManual=*/false);
     Lado b(extremoB, 22, /*relojManual=*/false);
+    if (alAbrir)
+        alAbrir();
     if (!esperar([&] { return a->Comm1.canal() && b->Comm1.canal(); }, 5000))
         throw std::runtime_error("the two windows did not connect");
     a->show();
@@ -113,14 +124,17 @@ Tiradas tiradas(const OpcionesVentana &extremoA, const OpcionesVentana &extremoB
         const bool llego = esperar([&] { return llegada.has_value(); }, 2000);
         aplicacion().antesDelEvento = nullptr;
         aplicacion().trasElEvento = nullptr;
-        if (!llego || !enviada || !recibida)
+        const bool partido = fdTira >= 0 && fdRecibe >= 0;
+        if (!llego || (partido && (!enviada || !recibida)))
             throw std::runtime_error("a roll did not arrive");
         if (i >= calentamiento) {
             const double total = msEntre(clic, *llegada);
-            const double cable = msEntre(*enviada, *recibida);
             resultado.total.push_back(total);
-            resultado.cable.push_back(cable);
-            resultado.propio.push_back(total - cable);
+            if (partido) {
+                const double cable = msEntre(*enviada, *recibida);
+                resultado.cable.push_back(cable);
+                resultado.propio.push_back(total - cable);
+            }
         }
 
         // Both walks end; the landing of token 2 offers the die to the
@@ -155,6 +169,60 @@ void filas(const QString &cable, const Tiradas &t, std::vector<Fila> &tabla, boo
          propio.p99 < 1.0 ? QStringLiteral("yes") : QStringLiteral("no (by %1)").arg(ms(propio.p99 - 1.0, 3))});
 }
 
+// A window whose link goes over ICE on the loopback address alone, in role
+// `papel`; the transport it gets is left in `transporte`.
+OpcionesVentana porIce(FabricaInternet::Papel papel, TransporteInternet *&transporte)
+{
+    OpcionesVentana opciones;
+    opciones.transporte = [papel, &transporte]() -> std::unique_ptr<Transporte> {
+        AjustesIce ajustes;
+        ajustes.soloLocal = true;
+        ajustes.upnp = false;
+        std::unique_ptr<TransporteInternet> nuevo
+            = cargarModuloInternet({QStringLiteral(SERPIENTES_CARPETA_MODULO)}).crear(papel, ajustes);
+        transporte = nuevo.get();
+        return nuevo;
+    };
+    return opciones;
+}
+
+// The players' two codes handed over at once, as soon as each appears;
+// returns when the answer was pasted.
+Reloj::time_point pasarCodigos(TransporteInternet &invita, TransporteInternet &seUne)
+{
+    QString invitacion, respuesta;
+    QObject::connect(&invita, &TransporteInternet::codigoPropio, &invita,
+                     [&](const QString &codigo) { invitacion = codigo; });
+    QObject::connect(&seUne, &TransporteInternet::codigoPropio, &seUne,
+                     [&](const QString &codigo) { respuesta = codigo; });
+    if (!esperar([&] { return !invitacion.isEmpty(); }, 5000))
+        throw std::runtime_error("no invitation");
+    seUne.codigoDelOtro(invitacion);
+    if (!esperar([&] { return !respuesta.isEmpty(); }, 5000))
+        throw std::runtime_error("no answer");
+    const Reloj::time_point pegada = Reloj::now();
+    invita.codigoDelOtro(respuesta);
+    QObject::disconnect(&invita, &TransporteInternet::codigoPropio, nullptr, nullptr);
+    QObject::disconnect(&seUne, &TransporteInternet::codigoPropio, nullptr, nullptr);
+    return pegada;
+}
+
+// From the answer pasted to both windows ready to play, `veces` times.
+std::vector<double> listasTrasLaRespuesta(int veces)
+{
+    std::vector<double> muestras;
+    for (int i = 0; i < veces; ++i) {
+        TransporteInternet *invita = nullptr, *seUne = nullptr;
+        Lado a(porIce(FabricaInternet::Papel::Invita, invita), 11, /*relojManual=*/false);
+        Lado b(porIce(FabricaInternet::Papel::SeUne, seUne), 22, /*relojManual=*/false);
+        const Reloj::time_point pegada = pasarCodigos(*invita, *seUne);
+        if (!esperar([&] { return a->Comm1.canal() && b->Comm1.canal(); }, 10000))
+            throw std::runtime_error("the two windows did not connect over ICE");
+        muestras.push_back(msEntre(pegada, Reloj::now()));
+    }
+    return muestras;
+}
+
 } // namespace
 
 void medirLatencia(const Opciones &opciones, std::vector<Fila> &tabla)
@@ -186,4 +254,23 @@ void medirLatencia(const Opciones &opciones, std::vector<Fila> &tabla)
         };
         filas(QStringLiteral("loopback TCP, --listen and --connect"), tiradas(a, b, opciones.tiradas), tabla, true);
     }
+    {
+        TransporteInternet *invita = nullptr, *seUne = nullptr;
+        const Tiradas t
+            = tiradas(porIce(FabricaInternet::Papel::Invita, invita), porIce(FabricaInternet::Papel::SeUne, seUne),
+                      opciones.tiradas, [&] { (void)pasarCodigos(*invita, *seUne); });
+        const Resumen total = resumir(t.total);
+        tabla.push_back({QStringLiteral("1. Roll latency, click to token 2's walk (%1 rolls, ICE on loopback, "
+                                        "libnice's reliable mode)")
+                             .arg(total.muestras),
+                         medianaYp99(total), QStringLiteral("-"),
+                         QStringLiteral("beside loopback TCP above: what the stream over UDP adds"),
+                         QStringLiteral("-")});
+    }
+    const Resumen listas = resumir(listasTrasLaRespuesta(10));
+    tabla.push_back({QStringLiteral("1. From the answer pasted to both windows ready (%1 runs, ICE on loopback)")
+                         .arg(listas.muestras),
+                     medianaYp99(listas), QStringLiteral("-"),
+                     QStringLiteral("the lab's own figures across two routers: ctest -R lab_internet -V"),
+                     QStringLiteral("-")});
 }

@@ -23,6 +23,7 @@ struct EleccionEnlace
     quint16 puertoEscucha = puertoTcpPorDefecto; // Escucha: the TCP port to wait on
     Destino destino;                             // Conexion: the computer (and its port) to connect to
     AjustesIce internet;                         // Invitar, Unirse: where ICE looks for addresses
+    int descriptorClaveTurn = 0;                 // Invitar, Unirse: where the relay's password is read
 };
 
 // What makes the transport of `eleccion` when the link is set up; empty for

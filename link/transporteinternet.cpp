@@ -52,6 +52,15 @@ FabricaInternet &cargarModuloInternet(const QStringList &carpetas)
                        .arg(nombreModuloInternet(), carpetas.join(QStringLiteral(", "))));
 }
 
+ServidorIce leerServidorIce(const QString &texto)
+{
+    ServidorIce servidor;
+    const std::optional<Destino> destino = leerDestino(texto, servidor.puerto);
+    if (!destino)
+        return {texto};
+    return {destino->equipo, destino->puerto};
+}
+
 // ---------------------------------------------------------------------------
 
 CanalInternet::CanalInternet(TransporteInternet &transporte)
@@ -274,4 +283,10 @@ void TransporteInternet::contar(SucesoEnlace::Tipo tipo)
     ocurrido.tipo = tipo;
     ocurrido.otroEquipo = direccionDelOtro.isEmpty() ? QStringLiteral("el otro equipo por Internet") : direccionDelOtro;
     emit suceso(ocurrido);
+}
+
+QString TransporteInternet::otroExtremo(const QString &) const
+{
+    return direccionDelOtro.isEmpty() ? QStringLiteral("Internet")
+                                      : QStringLiteral("Internet, a %1").arg(direccionDelOtro);
 }

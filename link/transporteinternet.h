@@ -36,7 +36,22 @@ struct AjustesIce
     bool soloLocal = false;
     QString servidorStun; // a numeric address, with ":PORT" when not 3478; empty: none
     bool upnp = true;
+    // A relay (TURN), the last resort where no direct path exists: a numeric
+    // address as for STUN, and its account. The password is a secret: read
+    // where no other user sees it, never from the command line.
+    QString servidorTurn; // empty: none
+    QString usuarioTurn;
+    QByteArray claveTurn;
 };
+
+// A numeric server address ("ADDRESS", "ADDRESS:PORT", "[IPv6]:PORT") split
+// into its address and port, 3478 when it names none.
+struct ServidorIce
+{
+    QString direccion;
+    quint16 puerto = 3478;
+};
+ServidorIce leerServidorIce(const QString &texto);
 
 class TransporteInternet;
 
@@ -108,6 +123,7 @@ public:
     bool abierto() const override { return estaAbierto; }
     QIODevice *canal() const override;
     bool escribir(const QByteArray &bytes) override;
+    QString otroExtremo(const QString &dispositivo) const override;
 
     // The other player's code, as pasted: the answer for the one who
     // invited, the invitation for the one who joins. A code that cannot be

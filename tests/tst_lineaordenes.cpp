@@ -5,9 +5,14 @@
 // (a word that belongs to no option names the option meant).
 
 #include "inicio.h"
+#include "intercambioterminal.h"
 #include "lineaordenes.h"
 
+#include <QHostAddress>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(EleccionEnlace::Via)
 
@@ -115,6 +120,124 @@ private slots:
         QTest::newRow("--choose with --tcp-port")
             << QStringList{"--tcp-port", "6000", "--choose"} << 2 << "--choose pregunta en una ventana";
         QTest::newRow("--help tells of --choose") << QStringList{"--help"} << 0 << "--choose";
+        QTest::newRow("--help tells of --turn and where its password comes from")
+            << QStringList{"--help"} << 0 << "never on the\ncommand line";
+        QTest::newRow("--turn without the user")
+            << QStringList{"--invite", "--turn", "10.0.0.1:3478"} << 2 << "--turn necesita el usuario";
+        QTest::newRow("--turn with a name, not a number")
+            << QStringList{"--join", "--turn", "ana@turn.example.org"} << 2 << "--turn necesita el usuario";
+        QTest::newRow("--turn without --invite") << QStringList{"--turn", "ana@10.0.0.1"} << 2 << "van con --invite";
+        QTest::newRow("--turn-password-fd without --turn")
+            << QStringList{"--invite", "--turn-password-fd", "3"} << 2 << "--turn-password-fd va con --turn";
+        QTest::newRow("--turn-password-fd not a number")
+            << QStringList{"--invite", "--turn", "ana@10.0.0.1", "--turn-password-fd", "clave"} << 2
+            << "necesita un descriptor de archivo";
+    }
+
+    // Where ICE looks for addresses across the internet: the servers as the
+    // module reads them (IPv6 in brackets, port 3478 unless given), the
+    // relay's user (whose name may hold an @), where its password is read.
+    void ajustesInternet_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("stun");
+        QTest::addColumn<QString>("turn");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<int>("descriptor");
+        QTest::newRow("no server") << QStringList{"--invite"} << ""
+                                   << ""
+                                   << "" << 0;
+        QTest::newRow("STUN, its port by default") << QStringList{"--join", "--stun", "10.0.0.1"} << "10.0.0.1:3478"
+                                                   << ""
+                                                   << "" << 0;
+        QTest::newRow("STUN over IPv6") << QStringList{"--join", "--stun", "[fd00::1]:3479"} << "[fd00::1]:3479"
+                                        << ""
+                                        << "" << 0;
+        QTest::newRow("TURN, its password on standard input")
+            << QStringList{"--invite", "--turn", "ana@10.0.0.1:3478"} << ""
+            << "10.0.0.1:3478"
+            << "ana" << 0;
+        QTest::newRow("TURN, a user with an @, the password on descriptor 3")
+            << QStringList{"--invite", "--turn", "ana@casa.example@[fd00::1]", "--turn-password-fd", "3"} << ""
+            << "[fd00::1]:3478"
+            << "ana@casa.example" << 3;
+    }
+
+    void ajustesInternet()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, stun);
+        QFETCH(QString, turn);
+        QFETCH(QString, usuario);
+        QFETCH(int, descriptor);
+        const LineaOrdenes leida = leerLineaOrdenes(QStringList{QStringLiteral("serpientes")} + argumentos);
+        if (const auto *salida = std::get_if<SalidaTemprana>(&leida))
+            QFAIL(qPrintable(salida->texto));
+        const EleccionEnlace &eleccion = std::get<EleccionEnlace>(leida);
+        QVERIFY(esPorInternet(eleccion));
+        QCOMPARE(eleccion.internet.servidorStun, stun);
+        QCOMPARE(eleccion.internet.servidorTurn, turn);
+        QCOMPARE(eleccion.internet.usuarioTurn, usuario);
+        QVERIFY(eleccion.internet.claveTurn.isEmpty()); // never from the command line
+        QCOMPARE(eleccion.descriptorClaveTurn, descriptor);
+        for (const QString &servidor : {stun, turn}) {
+            if (servidor.isEmpty())
+                continue;
+            const ServidorIce leido = leerServidorIce(servidor);
+            QVERIFY2(!QHostAddress(leido.direccion).isNull(), qPrintable(leido.direccion));
+        }
+    }
+
+    // The relay's password is the first line of its descriptor, and what
+    // follows it (the codes, on standard input) stays there to be read; a
+    // descriptor that ends before any line gives none, and the program
+    // ends saying where it looked.
+    void claveTurnAntesDeLosCodigos_data()
+    {
+        QTest::addColumn<QByteArray>("escrito");
+        QTest::addColumn<bool>("hayClave");
+        QTest::addColumn<QByteArray>("clave");
+        QTest::addColumn<QByteArray>("queda");
+        QTest::newRow("the password, then a code")
+            << QByteArray("se cre@to\nABC123\n") << true << QByteArray("se cre@to") << QByteArray("ABC123\n");
+        QTest::newRow("a line ended as on Windows")
+            << QByteArray("secreto\r\nABC\n") << true << QByteArray("secreto") << QByteArray("ABC\n");
+        QTest::newRow("a file without its last line break")
+            << QByteArray("secreto") << true << QByteArray("secreto") << QByteArray();
+        QTest::newRow("nothing at all") << QByteArray() << false << QByteArray() << QByteArray();
+    }
+
+    void claveTurnAntesDeLosCodigos()
+    {
+        QFETCH(QByteArray, escrito);
+        QFETCH(bool, hayClave);
+        QFETCH(QByteArray, clave);
+        QFETCH(QByteArray, queda);
+        int tubo[2];
+        QCOMPARE(::pipe(tubo), 0);
+        auto cerrar = qScopeGuard([&] { ::close(tubo[0]); });
+        QCOMPARE(::write(tubo[1], escrito.constData(), size_t(escrito.size())), ssize_t(escrito.size()));
+        ::close(tubo[1]);
+        const std::optional<QByteArray> leida = leerClaveTurn(tubo[0], QStringLiteral("ana"), QStringLiteral("x"));
+        QCOMPARE(leida.has_value(), hayClave);
+        if (hayClave)
+            QCOMPARE(*leida, clave);
+        char resto[64];
+        const ssize_t leidos = ::read(tubo[0], resto, sizeof resto);
+        QCOMPARE(QByteArray(resto, int(std::max<ssize_t>(0, leidos))), queda);
+
+        if (hayClave)
+            return;
+        EleccionEnlace eleccion = std::get<EleccionEnlace>(leerLineaOrdenes(
+            {QStringLiteral("serpientes"), QStringLiteral("--invite"), QStringLiteral("--turn"),
+             QStringLiteral("ana@10.0.0.1"), QStringLiteral("--turn-password-fd"), QString::number(tubo[0])}));
+        const std::optional<SalidaTemprana> salida = pedirClaveTurn(eleccion);
+        QVERIFY(salida);
+        QCOMPARE(salida->codigo, 1);
+        QVERIFY2(salida->texto.contains(QStringLiteral("contraseña del servidor de retransmisión (--turn) del "
+                                                       "descriptor %1")
+                                            .arg(tubo[0])),
+                 qPrintable(salida->texto));
     }
 
     // --choose alone: the link is asked for in the dialog, not taken from

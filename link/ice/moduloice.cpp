@@ -16,12 +16,43 @@
 
 #include <QAbstractEventDispatcher>
 #include <QObject>
+#include <QRandomGenerator>
+#include <QTimer>
 
 #include <cstring>
 
 namespace {
 
 constexpr guint componente = 1;
+
+// How often the addresses found are kept alive while the invitation waits
+// for its answer: home routers forget a mapping that carries nothing for
+// some 30 s, and then the addresses in the invitation lead nowhere.
+constexpr std::chrono::seconds intervaloMantener(15);
+
+// A STUN Binding Indication (a message that asks for no answer): the
+// keepalive that ICE sends to a server to keep a router's mapping.
+QByteArray indicacionStun()
+{
+    QByteArray mensaje(20, '\0');
+    auto *bytes = reinterpret_cast<uchar *>(mensaje.data());
+    bytes[0] = 0x00; // type: Binding Indication
+    bytes[1] = 0x11;
+    bytes[4] = 0x21; // the magic cookie; the length (bytes 2 and 3) stays 0
+    bytes[5] = 0x12;
+    bytes[6] = 0xA4;
+    bytes[7] = 0x42;
+    for (int i = 8; i < 20; ++i) // the transaction's id
+        bytes[i] = uchar(QRandomGenerator::global()->bounded(256));
+    return mensaje;
+}
+
+// A server's address for GIO; null when it is no numeric address.
+GSocketAddress *direccionServidor(const QString &texto)
+{
+    const ServidorIce servidor = leerServidorIce(texto);
+    return g_inet_socket_address_new_from_string(servidor.direccion.toLatin1().constData(), servidor.puerto);
+}
 
 CandidatoIce::Tipo tipoCandidato(NiceCandidateType tipo)
 {
@@ -58,6 +89,8 @@ public:
         : TransporteInternet(papel)
         , ajustes(ajustes)
     {
+        mantener.setInterval(intervaloMantener);
+        connect(&mantener, &QTimer::timeout, this, &TransporteIce::mantenerVivas);
     }
     ~TransporteIce() override { parar(); }
 
@@ -68,26 +101,36 @@ protected:
                                      NiceAgentOption(NICE_AGENT_OPTION_RELIABLE | NICE_AGENT_OPTION_CONSENT_FRESHNESS));
         g_object_set(agente, "controlling-mode", papel() == FabricaInternet::Papel::Invita, "upnp",
                      gboolean(ajustes.upnp && !ajustes.soloLocal), "ice-tcp", FALSE, nullptr);
+        // The one who joins starts its checks as it writes the answer, but
+        // the other player's come only once the answer has crossed a chat
+        // and been pasted: libnice would give up 5 s after its own checks
+        // failed. It waits as long as the link's own search instead, which
+        // bounds it, and meanwhile takes the checks that come.
+        if (papel() == FabricaInternet::Papel::SeUne)
+            g_object_set(agente, "idle-timeout", guint(plazoBusqueda), nullptr);
         if (ajustes.soloLocal) {
             NiceAddress local;
             nice_address_init(&local);
             nice_address_set_from_string(&local, "127.0.0.1");
             nice_agent_add_local_address(agente, &local);
         } else if (!ajustes.servidorStun.isEmpty()) {
-            const QString servidor = ajustes.servidorStun;
-            const qsizetype dosPuntos = servidor.lastIndexOf(QLatin1Char(':'));
-            const bool conPuerto
-                = dosPuntos > 0 && !servidor.endsWith(QLatin1Char(']')) && servidor.count(QLatin1Char(':')) == 1;
-            const QString direccion = conPuerto ? servidor.left(dosPuntos) : servidor;
-            const uint puerto = conPuerto ? servidor.mid(dosPuntos + 1).toUInt() : 3478;
-            g_object_set(agente, "stun-server", direccion.toLatin1().constData(), "stun-server-port", puerto, nullptr);
+            const ServidorIce stun = leerServidorIce(ajustes.servidorStun);
+            g_object_set(agente, "stun-server", stun.direccion.toLatin1().constData(), "stun-server-port",
+                         uint(stun.puerto), nullptr);
         }
         g_signal_connect(agente, "candidate-gathering-done", G_CALLBACK(&TransporteIce::alReunir), this);
         g_signal_connect(agente, "component-state-changed", G_CALLBACK(&TransporteIce::alCambiarEstado), this);
+        g_signal_connect(agente, "reliable-transport-writable", G_CALLBACK(&TransporteIce::alPoderEscribir), this);
         stream = nice_agent_add_stream(agente, 1);
         nice_agent_set_stream_name(agente, stream, "application");
         nice_agent_set_local_credentials(agente, stream, credenciales.usuario.constData(),
                                          credenciales.clave.constData());
+        if (!ajustes.soloLocal && !ajustes.servidorTurn.isEmpty()) {
+            const ServidorIce turn = leerServidorIce(ajustes.servidorTurn);
+            nice_agent_set_relay_info(agente, stream, componente, turn.direccion.toLatin1().constData(), turn.puerto,
+                                      ajustes.usuarioTurn.toUtf8().constData(), ajustes.claveTurn.constData(),
+                                      NICE_RELAY_TYPE_TURN_UDP);
+        }
         // Before gathering: libnice reads nothing on a component (no STUN
         // answer either) until something receives on it.
         nice_agent_attach_recv(agente, stream, componente, g_main_context_default(), &TransporteIce::alRecibir, this);
@@ -102,6 +145,8 @@ protected:
     {
         if (!agente)
             return;
+        // From here libnice keeps them alive itself, by its checks.
+        dejarDeMantener();
         nice_agent_set_remote_credentials(agente, stream, otro.usuario.constData(), otro.clave.constData());
         GSList *lista = nullptr;
         for (const CandidatoIce &candidato : otro.candidatos) {
@@ -128,12 +173,14 @@ protected:
     {
         if (!agente)
             return -1;
-        // Reliable mode queues what the stream's window does not take yet.
-        return nice_agent_send(agente, stream, componente, guint(bytes.size()), bytes.constData());
+        porEnviar += bytes;
+        vaciar();
+        return bytes.size();
     }
 
     void parar() override
     {
+        dejarDeMantener();
         if (!agente)
             return;
         NiceAgent *viejo = agente;
@@ -141,7 +188,12 @@ protected:
         g_signal_handlers_disconnect_by_data(viejo, this);
         nice_agent_attach_recv(viejo, stream, componente, g_main_context_default(), nullptr, nullptr);
         nice_agent_remove_stream(viejo, stream);
-        g_object_unref(viejo);
+        // The relay's allocation is given back to the server rather than
+        // left to expire there (it counts against the account's quota);
+        // the agent goes once that is done.
+        nice_agent_close_async(
+            viejo, [](GObject *cerrado, GAsyncResult *, gpointer) { g_object_unref(cerrado); }, nullptr);
+        porEnviar.clear();
     }
 
 private:
@@ -166,20 +218,97 @@ private:
         // since it may stop the agent that emits it.
         auto *yo = static_cast<TransporteIce *>(datos);
         QMetaObject::invokeMethod(
-            yo, [yo, candidatos] { yo->candidatosEncontrados(candidatos); }, Qt::QueuedConnection);
+            yo,
+            [yo, candidatos] {
+                yo->empezarAMantener();
+                yo->candidatosEncontrados(candidatos);
+            },
+            Qt::QueuedConnection);
     }
 
-    static void alCambiarEstado(NiceAgent *agente, guint stream, guint, guint estado, gpointer datos)
+    // Until the other player's code comes, libnice sends nothing (its own
+    // keepalives start with its checks): the routers would forget the
+    // mappings that the servers saw, and the addresses in the invitation
+    // would lead nowhere. So each socket of this computer's own addresses
+    // sends a keepalive to each server, as ICE keeps candidates alive.
+    void empezarAMantener()
+    {
+        dejarDeMantener();
+        if (!agente || ajustes.soloLocal)
+            return;
+        for (const QString &servidor : {ajustes.servidorStun, ajustes.servidorTurn})
+            if (!servidor.isEmpty())
+                if (GSocketAddress *direccion = direccionServidor(servidor))
+                    servidores << direccion;
+        sockets = nice_agent_get_sockets(agente, stream, componente);
+        if (!servidores.isEmpty() && sockets && sockets->len > 0 && !mantener.isActive())
+            mantener.start();
+    }
+
+    void mantenerVivas()
+    {
+        const QByteArray indicacion = indicacionStun();
+        for (guint i = 0; sockets && i < sockets->len; ++i) {
+            auto *socket = static_cast<GSocket *>(g_ptr_array_index(sockets, i));
+            if (g_socket_get_socket_type(socket) != G_SOCKET_TYPE_DATAGRAM)
+                continue;
+            for (GSocketAddress *servidor : std::as_const(servidores)) {
+                if (g_socket_address_get_family(servidor) != g_socket_get_family(socket))
+                    continue;
+                // A socket that cannot send now tries again next turn.
+                g_socket_send_to(socket, servidor, indicacion.constData(), gsize(indicacion.size()), nullptr, nullptr);
+            }
+        }
+    }
+
+    void dejarDeMantener()
+    {
+        mantener.stop();
+        if (sockets)
+            g_ptr_array_unref(sockets);
+        sockets = nullptr;
+        for (GSocketAddress *servidor : std::as_const(servidores))
+            g_object_unref(servidor);
+        servidores.clear();
+    }
+
+    // What the stream's window did not take yet goes as it opens.
+    void vaciar()
+    {
+        while (agente && !porEnviar.isEmpty()) {
+            const gint enviados
+                = nice_agent_send(agente, stream, componente, guint(porEnviar.size()), porEnviar.constData());
+            if (enviados <= 0)
+                return; // the rest once libnice says the stream is writable again
+            porEnviar.remove(0, enviados);
+        }
+    }
+
+    // The path is there once the reliable stream over it is open (told once,
+    // as it opens, then each time it can take more after a full window):
+    // before that, libnice takes nothing to send, and a component may be
+    // connected for a while without being ready, while better pairs are
+    // still being checked.
+    static void alPoderEscribir(NiceAgent *agente, guint stream, guint, gpointer datos)
     {
         auto *yo = static_cast<TransporteIce *>(datos);
-        if (estado == NICE_COMPONENT_STATE_READY) {
-            NiceCandidate *local = nullptr, *otro = nullptr;
-            QString direccion = QStringLiteral("el otro equipo por Internet");
-            if (nice_agent_get_selected_pair(agente, stream, componente, &local, &otro) && otro)
-                direccion = textoDireccion(otro->addr);
-            QMetaObject::invokeMethod(
-                yo, [yo, direccion] { yo->caminoEncontrado(direccion); }, Qt::QueuedConnection);
-        } else if (estado == NICE_COMPONENT_STATE_FAILED) {
+        NiceCandidate *local = nullptr, *otro = nullptr;
+        QString direccion = QStringLiteral("el otro equipo por Internet");
+        if (nice_agent_get_selected_pair(agente, stream, componente, &local, &otro) && otro)
+            direccion = textoDireccion(otro->addr);
+        QMetaObject::invokeMethod(
+            yo,
+            [yo, direccion] {
+                yo->caminoEncontrado(direccion);
+                yo->vaciar();
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void alCambiarEstado(NiceAgent *, guint, guint, guint estado, gpointer datos)
+    {
+        auto *yo = static_cast<TransporteIce *>(datos);
+        if (estado == NICE_COMPONENT_STATE_FAILED) {
             QMetaObject::invokeMethod(
                 yo,
                 [yo] {
@@ -202,6 +331,10 @@ private:
 
     AjustesIce ajustes;
     NiceAgent *agente = nullptr;
+    QByteArray porEnviar; // written, not taken by the stream yet
+    QTimer mantener;
+    GPtrArray *sockets = nullptr; // libnice's, of this stream's one component
+    QList<GSocketAddress *> servidores;
     guint stream = 0;
 };
 
