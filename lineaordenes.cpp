@@ -2,6 +2,7 @@
 
 #include "lineaordenes.h"
 
+#include "intercambioterminal.h"
 #include "ui/mensajes.h"
 
 #include <QCommandLineParser>

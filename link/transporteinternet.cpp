@@ -2,6 +2,8 @@
 
 #include "transporteinternet.h"
 
+#include "destino.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>

@@ -15,6 +15,7 @@
 
 #include "apoyo/cajas.h"
 #include "apoyo/lado.h"
+#include "inicio.h"
 #include "lineaordenes.h"
 
 #include <QApplication>
