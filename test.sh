@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs every test (Qt's offscreen
 # platform), in two build trees, each from its preset in CMakePresets.json:
-#   entrega     build/: the game as it ships (gcc): only the program, and the
-#               tests that run that program (CTest label entrega)
+#   entrega     build/: the game as it ships (gcc): the program and the test
+#               of its command line, and the tests that run that program
+#               (CTest label entrega)
 #   comprobado  build-fuzz/: clang with AddressSanitizer,
 #               UndefinedBehaviorSanitizer and libFuzzer's coverage: every
 #               other test, then a short run of each fuzz target

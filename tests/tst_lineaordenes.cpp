@@ -1,20 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The command line, read as the program reads it: the link each choice
-// makes, and the status and text of each way to end before a window opens
-// (a word that belongs to no option names the option meant).
+// The command line. Read as the program reads it: the link each choice
+// makes (across the internet, where it looks for addresses and where the
+// relay's password is read), the status and text of each way to end before
+// a window opens (a word that belongs to no option names the option meant),
+// and the computers that --connect names. Then given to the real program:
+// options that do not go together, and a computer with no display at all,
+// where --help and --version still answer and anything else says why no
+// window can open instead of aborting inside Qt.
 
+#include "apoyo/programa.h"
 #include "inicio.h"
 #include "intercambioterminal.h"
 #include "lineaordenes.h"
 
 #include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(EleccionEnlace::Via)
+
+namespace {
+
+// What the real program said and the status it ended with.
+struct Final
+{
+    QProcess::ExitStatus estado = QProcess::CrashExit;
+    int codigo = -1;
+    QString salida;  // stdout
+    QString errores; // stderr
+};
+
+// Waits for the started program to end, within 10 s; a program that has
+// not ended by then is killed, and the test fails on its status.
+Final alTerminar(QProcess &programa)
+{
+    auto matar = qScopeGuard([&] {
+        programa.kill();
+        programa.waitForFinished(2000);
+    });
+    if (!programa.waitForFinished(10000))
+        return {};
+    matar.dismiss();
+    return {programa.exitStatus(), programa.exitCode(), QString::fromLocal8Bit(programa.readAllStandardOutput()),
+            QString::fromLocal8Bit(programa.readAllStandardError())};
+}
+
+} // namespace
 
 class PruebaLineaOrdenes : public QObject
 {
@@ -119,6 +155,18 @@ private slots:
             << QStringList{"--choose", "--port", "/dev/ttyUSB0"} << 2 << "--choose pregunta en una ventana";
         QTest::newRow("--choose with --tcp-port")
             << QStringList{"--tcp-port", "6000", "--choose"} << 2 << "--choose pregunta en una ventana";
+        QTest::newRow("--choose with --invite")
+            << QStringList{"--choose", "--invite"} << 2 << "--choose pregunta en una ventana";
+        QTest::newRow("--invite and --join")
+            << QStringList{"--join", "--invite"} << 2 << "--invite y --join se excluyen";
+        QTest::newRow("--invite and --port") << QStringList{"--invite", "--port", "/dev/ttyS0"} << 2
+                                             << "--invite juega por Internet, y --port de otro modo: elija uno.";
+        QTest::newRow("--join and --tcp-port") << QStringList{"--tcp-port", "6000", "--join"} << 2
+                                               << "--join juega por Internet, y --tcp-port de otro modo";
+        QTest::newRow("--stun without --invite or --join")
+            << QStringList{"--listen", "--stun", "192.0.2.7"} << 2 << "--stun y --turn van con --invite o con --join.";
+        QTest::newRow("--stun with a name")
+            << QStringList{"--invite", "--stun", "stun.example.org"} << 2 << "--stun necesita una dirección numérica";
         QTest::newRow("--help tells of --choose") << QStringList{"--help"} << 0 << "--choose";
         QTest::newRow("--help tells of --turn and where its password comes from")
             << QStringList{"--help"} << 0 << "never on the\ncommand line";
@@ -264,6 +312,130 @@ private slots:
             QVERIFY2(salida->texto.startsWith(QStringLiteral("serpientes: ")), qPrintable(salida->texto));
             QVERIFY2(salida->texto.endsWith(QStringLiteral("\nVea serpientes --help.\n")), qPrintable(salida->texto));
         }
+    }
+
+    // The computer that --connect names: EQUIPO, EQUIPO:PUERTO, IPv6 bare
+    // or in brackets; the port 5555 unless one is given.
+    void destinos_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("valido");
+        QTest::addColumn<QString>("equipo");
+        QTest::addColumn<int>("puerto");
+        QTest::newRow("an address") << "127.0.0.1" << true << "127.0.0.1" << 5555;
+        QTest::newRow("a name and a port") << "localhost:6000" << true << "localhost" << 6000;
+        QTest::newRow("IPv6 with a port") << "[::1]:7000" << true << "::1" << 7000;
+        QTest::newRow("IPv6 in brackets") << "[::1]" << true << "::1" << 5555;
+        QTest::newRow("bare IPv6") << "::1" << true << "::1" << 5555;
+        QTest::newRow("empty") << "" << false << "" << 0;
+        QTest::newRow("no port after the colon") << "salon:" << false << "" << 0;
+        QTest::newRow("port 0") << "salon:0" << false << "" << 0;
+        QTest::newRow("port too big") << "salon:65536" << false << "" << 0;
+        QTest::newRow("unclosed bracket") << "[::1:7000" << false << "" << 0;
+        QTest::newRow("garbage after the bracket") << "[::1]x" << false << "" << 0;
+        QTest::newRow("a blank inside") << "mi pc" << false << "" << 0;
+        QTest::newRow("colons that are no IPv6") << "a:b:c" << false << "" << 0;
+    }
+
+    void destinos()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, valido);
+        QFETCH(QString, equipo);
+        QFETCH(int, puerto);
+        const std::optional<Destino> destino = leerDestino(texto);
+        QCOMPARE(destino.has_value(), valido);
+        if (valido) {
+            QCOMPARE(destino->equipo, equipo);
+            QCOMPARE(int(destino->puerto), puerto);
+        }
+    }
+
+    // The real program, given options that cannot go together: a clear
+    // message on stderr and status 2, before any window or link.
+    void opcionesQueNoVanJuntas_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "se excluyen";
+        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "elija uno";
+        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "elija uno";
+        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port va con";
+        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "de 1 a 65535";
+        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect necesita un equipo";
+        QTest::newRow("an unknown option") << QStringList{"--lisen"} << "Unknown option";
+        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "¿quería decir --port /dev/ttyUSB0?";
+        QTest::newRow("an address without --connect")
+            << QStringList{"127.0.0.1"} << "¿quería decir --connect 127.0.0.1?";
+    }
+
+    void opcionesQueNoVanJuntas()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, mensaje);
+        QProcess programa;
+        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
+        const Final final = alTerminar(programa);
+        QCOMPARE(final.estado, QProcess::NormalExit);
+        QCOMPARE(final.codigo, 2);
+        QVERIFY2(final.errores.contains(mensaje), qPrintable(final.errores));
+    }
+
+    // The real program on a computer with no display: its status, what it
+    // says (on stdout when the status is 0, on stderr otherwise), and what
+    // it must not say. A wrong command line is told as such, not as the
+    // missing display; Qt's own window-system options are no wrong ones.
+    void sinPantalla_data()
+    {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QRegularExpression>("dice");
+        QTest::addColumn<QStringList>("nuncaDice");
+        const QString noHayPantalla = QStringLiteral("no hay pantalla gráfica");
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << QRegularExpression("--port <DEVICE>") << QStringList{};
+        // The licence as GNU programs name it: help2man makes the manual
+        // page's copyright section from it.
+        QTest::newRow("--version names the licence")
+            << QStringList{"--version"} << 0
+            << QRegularExpression(
+                   "^serpientes [0-9.]+\nCopyright \\(C\\) [0-9]+ the Serpientes y Escaleras "
+                   "developers\nLicense GPLv3\\+: GNU GPL version 3 or later")
+            << QStringList{};
+        QTest::newRow("a plain start") << QStringList{"--port", "/dev/null"} << 1 << QRegularExpression(noHayPantalla)
+                                       << QStringList{};
+        QTest::newRow("an unknown option")
+            << QStringList{"--puerto", "/dev/null"} << 2 << QRegularExpression("Unknown option 'puerto'")
+            << QStringList{noHayPantalla};
+        QTest::newRow("--port without its device")
+            << QStringList{"--port"} << 2 << QRegularExpression("Missing value after '--port'")
+            << QStringList{noHayPantalla};
+        QTest::newRow("a device without --port")
+            << QStringList{"/dev/ttyUSB0"} << 2 << QRegularExpression("¿quería decir --port /dev/ttyUSB0")
+            << QStringList{noHayPantalla};
+        QTest::newRow("Qt's window-system options")
+            << QStringList{"-geometry", "+0+0", "-reverse", "--style=fusion", "--port", "/dev/null"} << 1
+            << QRegularExpression(noHayPantalla) << QStringList{QStringLiteral("Unknown option")};
+    }
+
+    void sinPantalla()
+    {
+        QFETCH(QStringList, argumentos);
+        QFETCH(int, codigo);
+        QFETCH(QRegularExpression, dice);
+        QFETCH(QStringList, nuncaDice);
+        QProcess programa;
+        arrancarSinPantalla(programa, QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
+        const Final final = alTerminar(programa);
+        const QString todo = final.salida + final.errores;
+        // Qt's own end without a display: it aborts, after saying it could
+        // not connect to one.
+        QCOMPARE(final.estado, QProcess::NormalExit);
+        QVERIFY2(!todo.contains(QStringLiteral("could not connect")), qPrintable(todo));
+        QCOMPARE(final.codigo, codigo);
+        const QString &donde = codigo == 0 ? final.salida : final.errores;
+        QVERIFY2(dice.match(donde).hasMatch(), qPrintable(todo));
+        for (const QString &texto : nuncaDice)
+            QVERIFY2(!todo.contains(texto), qPrintable(todo));
     }
 };
 

@@ -4,7 +4,8 @@
 // one connecting (or one on a pseudo-terminal that socat bridges to TCP),
 // through the same table and whole-game driving as over a cable; the start
 // in either order, with a roll made before the connection exists; a second
-// connection refused; and the command line of the real program.
+// connection refused; and the real program over the network, its failures
+// told on stderr. (Its command line is tested in tst_lineaordenes.cpp.)
 
 #include "apoyo/cabletcp.h"
 #include "apoyo/cajas.h"
@@ -685,70 +686,6 @@ private slots:
         programa.terminate();
         QVERIFY(programa.waitForFinished(5000));
         QCOMPARE(programa.exitStatus(), QProcess::NormalExit);
-    }
-
-    // Options that cannot go together: a clear message and status 2.
-    void opcionesQueNoVanJuntas_data()
-    {
-        QTest::addColumn<QStringList>("argumentos");
-        QTest::addColumn<QString>("mensaje");
-        QTest::newRow("--listen and --connect") << QStringList{"--listen", "--connect", "pc"} << "se excluyen";
-        QTest::newRow("--port and --listen") << QStringList{"--port", "/dev/ttyS0", "--listen"} << "elija uno";
-        QTest::newRow("--port and --connect") << QStringList{"--connect", "pc", "--port", "/dev/ttyS0"} << "elija uno";
-        QTest::newRow("--tcp-port alone") << QStringList{"--tcp-port", "6000"} << "--tcp-port va con";
-        QTest::newRow("--tcp-port not a port") << QStringList{"--listen", "--tcp-port", "70000"} << "de 1 a 65535";
-        QTest::newRow("--connect to nothing") << QStringList{"--connect", "pc:"} << "--connect necesita un equipo";
-        QTest::newRow("an unknown option") << QStringList{"--lisen"} << "Unknown option";
-        QTest::newRow("a device without --port") << QStringList{"/dev/ttyUSB0"} << "¿quería decir --port /dev/ttyUSB0?";
-        QTest::newRow("an address without --connect")
-            << QStringList{"127.0.0.1"} << "¿quería decir --connect 127.0.0.1?";
-    }
-
-    void opcionesQueNoVanJuntas()
-    {
-        QFETCH(QStringList, argumentos);
-        QFETCH(QString, mensaje);
-        QProcess programa;
-        arrancar(programa, QStringLiteral(SERPIENTES_EJECUTABLE), argumentos);
-        QVERIFY(programa.waitForFinished(10000));
-        QCOMPARE(programa.exitCode(), 2);
-        const QString texto = QString::fromUtf8(programa.readAllStandardError());
-        QVERIFY2(texto.contains(mensaje), qPrintable(texto));
-    }
-
-    void destinos_data()
-    {
-        QTest::addColumn<QString>("texto");
-        QTest::addColumn<bool>("valido");
-        QTest::addColumn<QString>("equipo");
-        QTest::addColumn<int>("puerto");
-        QTest::newRow("an address") << "127.0.0.1" << true << "127.0.0.1" << 5555;
-        QTest::newRow("a name and a port") << "localhost:6000" << true << "localhost" << 6000;
-        QTest::newRow("IPv6 with a port") << "[::1]:7000" << true << "::1" << 7000;
-        QTest::newRow("IPv6 in brackets") << "[::1]" << true << "::1" << 5555;
-        QTest::newRow("bare IPv6") << "::1" << true << "::1" << 5555;
-        QTest::newRow("empty") << "" << false << "" << 0;
-        QTest::newRow("no port after the colon") << "salon:" << false << "" << 0;
-        QTest::newRow("port 0") << "salon:0" << false << "" << 0;
-        QTest::newRow("port too big") << "salon:65536" << false << "" << 0;
-        QTest::newRow("unclosed bracket") << "[::1:7000" << false << "" << 0;
-        QTest::newRow("garbage after the bracket") << "[::1]x" << false << "" << 0;
-        QTest::newRow("a blank inside") << "mi pc" << false << "" << 0;
-        QTest::newRow("colons that are no IPv6") << "a:b:c" << false << "" << 0;
-    }
-
-    void destinos()
-    {
-        QFETCH(QString, texto);
-        QFETCH(bool, valido);
-        QFETCH(QString, equipo);
-        QFETCH(int, puerto);
-        const std::optional<Destino> destino = leerDestino(texto);
-        QCOMPARE(destino.has_value(), valido);
-        if (valido) {
-            QCOMPARE(destino->equipo, equipo);
-            QCOMPARE(int(destino->puerto), puerto);
-        }
     }
 
     // A peer that floods the connection: as over a cable, never more than

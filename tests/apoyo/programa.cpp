@@ -17,3 +17,12 @@ void arrancar(QProcess &programa, const QString &ejecutable, const QStringList &
     const QString primero = orden.takeFirst();
     programa.start(primero, orden + QStringList{ejecutable} + argumentos);
 }
+
+void arrancarSinPantalla(QProcess &programa, const QString &ejecutable, const QStringList &argumentos)
+{
+    QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        entorno.remove(QString::fromLatin1(variable));
+    programa.setProcessEnvironment(entorno);
+    programa.start(ejecutable, argumentos);
+}

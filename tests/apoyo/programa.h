@@ -11,3 +11,8 @@
 // ("setpriv --reuid=nobody"), split at its blanks.
 void arrancar(QProcess &programa, const QString &ejecutable, const QStringList &argumentos,
               const QString &como = QString());
+
+// Starts the real program `ejecutable` as on a computer with no display at
+// all, as over ssh without -X: no X11 or Wayland display is named, and Qt
+// is told no platform.
+void arrancarSinPantalla(QProcess &programa, const QString &ejecutable, const QStringList &argumentos);
