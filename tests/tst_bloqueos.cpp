@@ -94,44 +94,6 @@ char estadoDelProceso(qint64 pid)
     return estado >= 2 && estado < linea.size() ? linea.at(estado) : '\0';
 }
 
-qint64 memoriaResidenteKb(qint64 pid)
-{
-    QFile estado(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!estado.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &linea : estado.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).simplified().split(' ').constFirst().toLongLong();
-    return -1;
-}
-
-double cpuDe(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray linea = stat.readAll();
-    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
-    return double(campos.value(11).toLongLong() + campos.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
-// The process has the device open.
-bool tieneAbierto(qint64 pid, const QString &dispositivo)
-{
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        if (fd.symLinkTarget() == dispositivo)
-            return true;
-    return false;
-}
-
-// The process's main thread waits for events: it is back in its event loop.
-bool esperaEventos(qint64 pid)
-{
-    QFile espera(QStringLiteral("/proc/%1/wchan").arg(pid));
-    return espera.open(QIODevice::ReadOnly) && espera.readAll().contains("poll");
-}
-
 // Some program holds a flock on the device: this process cannot take one.
 bool bloqueadoConFlock(const QString &dispositivo)
 {

@@ -45,36 +45,6 @@ double cpuPropio()
         + double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU time another process has used, in seconds, from /proc.
-double cpuDe(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // The fields after the command name, which is in parentheses.
-    const QByteArray linea = stat.readAll();
-    const QList<QByteArray> campos = linea.mid(linea.lastIndexOf(')') + 2).split(' ');
-    const double ticks = double(campos.value(11).toLongLong() + campos.value(12).toLongLong());
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-// The process has the device open.
-bool tieneAbierto(qint64 pid, const QString &dispositivo)
-{
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
-        if (fd.symLinkTarget() == dispositivo)
-            return true;
-    return false;
-}
-
-// The process's main thread waits for events: it is back in the event loop.
-bool esperaEventos(qint64 pid)
-{
-    QFile espera(QStringLiteral("/proc/%1/wchan").arg(pid));
-    return espera.open(QIODevice::ReadOnly) && espera.readAll().contains("poll");
-}
-
 // The program has opened the device and finished setting it up: the line is
 // the game's 9600 baud, and the program went back to its event loop after
 // that. Having the device open is not enough: the far end closed before the
