@@ -97,16 +97,13 @@ qint64 CanalInternet::writeData(const char *datos, qint64 cuantos)
 
 // ---------------------------------------------------------------------------
 
-TransporteInternet::TransporteInternet(FabricaInternet::Papel papel)
+TransporteInternet::TransporteInternet(FabricaInternet::Papel papel, const AjustesIce &ajustes)
     : suPapel(papel)
+    , susAjustes(ajustes)
 {
     plazo.setSingleShot(true);
     plazo.setInterval(plazoBusqueda);
-    connect(&plazo, &QTimer::timeout, this, [this] {
-        fallar(
-            QStringLiteral("no se encontró ningún camino hasta el otro equipo, ni directo ni por un servidor de "
-                           "retransmisión"));
-    });
+    connect(&plazo, &QTimer::timeout, this, [this] { fallar(razonSinCamino()); });
     caducidad.setSingleShot(true);
     connect(&caducidad, &QTimer::timeout, this, [this] {
         fallar(QStringLiteral("la invitación caducó sin que llegara la respuesta (vale %1 minutos)")
@@ -115,6 +112,25 @@ TransporteInternet::TransporteInternet(FabricaInternet::Papel papel)
 }
 
 TransporteInternet::~TransporteInternet() = default;
+
+QString TransporteInternet::razonSinCamino() const
+{
+    const QString sinCamino = QStringLiteral(
+        "no se encontró ningún camino hasta el otro equipo, ni directo ni por un servidor de retransmisión");
+    const bool dialogo = susAjustes.mando == AjustesIce::Mando::Dialogo;
+    // With a relay set, it is the relay (or its account) that failed.
+    if (!susAjustes.servidorTurn.isEmpty())
+        return dialogo ? QStringLiteral(
+                             "%1: compruebe el servidor de retransmisión %2, su usuario y su contraseña "
+                             "en Más opciones")
+                             .arg(sinCamino, susAjustes.servidorTurn)
+                       : QStringLiteral(
+                             "%1: compruebe el servidor de retransmisión %2, su usuario y su contraseña "
+                             "(--turn)")
+                             .arg(sinCamino, susAjustes.servidorTurn);
+    return dialogo ? QStringLiteral("%1: configure uno en Más opciones").arg(sinCamino)
+                   : QStringLiteral("%1: configure uno con --turn USUARIO@DIRECCIÓN:PUERTO").arg(sinCamino);
+}
 
 void TransporteInternet::abrir(const QString &, qint64 bytes)
 {

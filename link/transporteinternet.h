@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtPlugin>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,7 +43,23 @@ struct AjustesIce
     QString servidorTurn; // empty: none
     QString usuarioTurn;
     QByteArray claveTurn;
+    // Where the player sets a relay, told when no path is found: the start
+    // dialog's "Más opciones", or the command line's --turn.
+    enum class Mando { LineaDeOrdenes, Dialogo };
+    Mando mando = Mando::LineaDeOrdenes;
 };
+
+// What the desktop's keyring answered: the relay's password is kept there,
+// never in the settings file. Without a keyring (none runs, or the desktop
+// offers none), the player types it each time.
+struct RespuestaLlavero
+{
+    enum class Estado { Hecho, NoEsta, SinLlavero };
+    Estado estado = Estado::SinLlavero;
+    QByteArray clave; // what was read
+    QString porque;   // SinLlavero: the keyring's words
+};
+using AlResponderLlavero = std::function<void(const RespuestaLlavero &)>;
 
 // A numeric server address ("ADDRESS", "ADDRESS:PORT", "[IPv6]:PORT") split
 // into its address and port, 3478 when it names none.
@@ -66,9 +83,18 @@ public:
     // in which the engine runs); nothing when it can.
     virtual std::optional<QString> problema() const = 0;
     virtual std::unique_ptr<TransporteInternet> crear(Papel papel, const AjustesIce &ajustes) = 0;
+
+    // The password of the relay's `cuenta` (USER@SERVER) in the desktop's
+    // keyring: read, or written (an empty one is taken out). The keyring
+    // answers later, on the event loop, through `alResponder`, as long as
+    // `contexto` lives; the window never waits for it.
+    virtual void leerClave(const QString &cuenta, QObject *contexto, AlResponderLlavero alResponder) = 0;
+    virtual void guardarClave(const QString &cuenta, const QByteArray &clave, QObject *contexto,
+                              AlResponderLlavero alResponder)
+        = 0;
 };
 
-#define FabricaInternet_iid "io.github.serpientes.Serpientes.FabricaInternet/1"
+#define FabricaInternet_iid "io.github.serpientes.Serpientes.FabricaInternet/2"
 Q_DECLARE_INTERFACE(FabricaInternet, FabricaInternet_iid)
 
 // The module's file, and the program's own folder for modules: the folder
@@ -113,10 +139,12 @@ class TransporteInternet : public Transporte
 public:
     static constexpr int plazoBusqueda = 30000; // ms: both codes in, until a path is found
 
-    explicit TransporteInternet(FabricaInternet::Papel papel);
+    TransporteInternet(FabricaInternet::Papel papel, const AjustesIce &ajustes);
     ~TransporteInternet() override;
 
     FabricaInternet::Papel papel() const { return suPapel; }
+    // Where ICE looks for this computer's addresses, as the transport got them.
+    const AjustesIce &ajustes() const { return susAjustes; }
 
     void abrir(const QString &dispositivo, qint64 bufferLectura) override;
     void cerrar() override;
@@ -156,6 +184,10 @@ protected:
     // Stops the engine and lets every socket go.
     virtual void parar() = 0;
 
+    // No path found, neither direct nor through a relay, and what the
+    // player can do about it.
+    QString razonSinCamino() const;
+
     // The engine's reports.
     void candidatosEncontrados(const QList<CandidatoIce> &candidatos);
     void caminoEncontrado(const QString &otro);
@@ -173,6 +205,7 @@ private:
     void contar(SucesoEnlace::Tipo tipo);
 
     FabricaInternet::Papel suPapel;
+    AjustesIce susAjustes;
     qint64 bufferLectura = 0;
     bool estaAbierto = false;
     bool enPartida = false;

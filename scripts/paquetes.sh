@@ -43,9 +43,12 @@ sin_servicio_turn() {
 # own texts, such as the message boxes' buttons, in Spanish; help2man writes
 # the manual page, which every build makes.
 # x11-utils (xprop, xdpyinfo) tells play.sh the screen's size.
-# libnice-dev builds the module that plays across the internet (ICE).
+# libnice-dev builds the module that plays across the internet (ICE), and
+# qtkeychain-qt6-dev lets it keep the relay's password in the desktop's
+# keyring.
 PAQUETES_JUEGO=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev
-                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man libnice-dev)
+                libgl-dev qt6-qpa-plugins qt6-translations-l10n socat x11-utils help2man libnice-dev
+                qtkeychain-qt6-dev)
 
 # What making the Debian package needs on top (scripts/paquete.sh):
 # dpkg-buildpackage (dpkg-dev) and dh (debhelper), and lintian to check the

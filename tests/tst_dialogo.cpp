@@ -24,13 +24,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
@@ -288,6 +291,47 @@ QString malColocados(DialogoInicio &d)
     return fallosDeColocacion(d);
 }
 
+// The window that a step of the dialog opened over it (a QDialog of type
+// `Tipo`), once it is there.
+template<typename Tipo>
+Tipo *ventanaEncima(int espera = 5000)
+{
+    Tipo *encima = nullptr;
+    (void)QTest::qWaitFor(
+        [&encima] {
+            encima = qobject_cast<Tipo *>(QApplication::activeModalWidget());
+            return encima && encima->isVisible();
+        },
+        espera);
+    return encima;
+}
+
+// What the player writes in "Más opciones" of `d`: opened by its button,
+// filled as typed, closed by OK. `nota` is what it says of the password
+// once the keyring has answered. The window closes in any case, so that a
+// test that fails goes on to its end instead of waiting for it.
+void rellenarMasOpciones(DialogoInicio &d, const QMap<QString, QString> &campos, QString &nota)
+{
+    QTimer::singleShot(0, &d, [&campos, &nota] {
+        auto *opciones = ventanaEncima<QDialog>();
+        if (!opciones)
+            return;
+        auto cerrar = qScopeGuard([opciones] { opciones->reject(); });
+        auto *sobreClave = opciones->findChild<QLabel *>(QStringLiteral("notaClave"));
+        (void)QTest::qWaitFor([sobreClave] { return sobreClave && !sobreClave->text().endsWith(QStringLiteral("…")); },
+                              5000);
+        nota = sobreClave ? sobreClave->text() : QString();
+        for (auto campo = campos.begin(); campo != campos.end(); ++campo)
+            if (auto *escrito = opciones->findChild<QLineEdit *>(campo.key()))
+                escribirEn(escrito, campo.value());
+        auto *botones = opciones->findChild<QDialogButtonBox *>();
+        if (botones)
+            QTest::mouseClick(botones->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        cerrar.dismiss();
+    });
+    QTest::mouseClick(d.panelInternet->botonOpciones, Qt::LeftButton);
+}
+
 } // namespace
 
 class PruebaDialogo : public QObject
@@ -302,6 +346,11 @@ private slots:
         QVERIFY(carpetaAjustes.isValid());
         QStandardPaths::setTestModeEnabled(true);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpetaAjustes.path());
+        // No desktop keyring, whatever runs on this machine: the session's
+        // bus is a socket that does not exist, so no password of these
+        // tests ever reaches the user's own keyring.
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+                QStringLiteral("unix:path=%1/sin-bus").arg(carpetaAjustes.path()).toLocal8Bit());
     }
 
     void init()
@@ -1141,6 +1190,109 @@ private slots:
         QCOMPARE(a.codigoFin, -1);
         QCOMPARE(b.codigoFin, -1);
         QCOMPARE(EleccionInicio::recordada(ajustes()).via, EleccionEnlace::Via::Invitar);
+    }
+
+    // The relay set in "Más opciones" as a player sets it, on a machine
+    // with no desktop keyring: the window says the password will not be
+    // kept, and asked for each time. Its address (a name, looked up first)
+    // and its user are remembered beside the STUN server; the password
+    // never reaches the settings file. The password typed there serves this
+    // dialog's exchange, and the settings reach the transport. The next
+    // start (a new dialog) remembers the relay but not the password: it
+    // asks for it as the exchange starts, saying why, and a question
+    // dismissed ends the exchange quietly.
+    void relevoEnMasOpciones()
+    {
+        const QString clave = QStringLiteral("Clave-de-Ana-0123");
+        Sistema sistema;
+        {
+            Dialogo dialogo(sistema);
+            DialogoInicio &d = dialogo.d;
+            d.opcionInternet->click();
+            QString nota;
+            rellenarMasOpciones(d,
+                                {{QStringLiteral("servidorTurn"), QStringLiteral("localhost:3479")},
+                                 {QStringLiteral("usuarioTurn"), QStringLiteral("ana")},
+                                 {QStringLiteral("claveTurn"), clave}},
+                                nota);
+            QVERIFY2(nota.startsWith(QStringLiteral("No hay llavero del escritorio")), qPrintable(nota));
+            QVERIFY2(nota.contains(QStringLiteral("se pide cada vez")), qPrintable(nota));
+            QCOMPARE(ajustes().value(QStringLiteral("internet/turn")).toString(), QStringLiteral("localhost:3479"));
+            QCOMPARE(ajustes().value(QStringLiteral("internet/usuarioTurn")).toString(), QStringLiteral("ana"));
+            QCOMPARE(d.fallo(), QString());
+
+            QTest::mouseClick(d.panelInternet->botonInvitar, Qt::LeftButton);
+            QVERIFY(!codigoMostrado(d).isEmpty());
+            const AjustesIce usados = d.panelInternet->ajustes();
+            QCOMPARE(usados.servidorTurn, QStringLiteral("127.0.0.1:3479"));
+            QCOMPARE(usados.usuarioTurn, QStringLiteral("ana"));
+            QCOMPARE(usados.claveTurn, clave.toUtf8());
+            QCOMPARE(usados.mando, AjustesIce::Mando::Dialogo);
+        }
+        ajustes().sync();
+        QFile archivo(ajustes().fileName());
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        const QByteArray escrito = archivo.readAll();
+        QVERIFY2(escrito.contains("ana") && !escrito.contains(clave.toUtf8()), escrito.constData());
+
+        Dialogo siguiente(sistema);
+        DialogoInicio &d = siguiente.d;
+        QCOMPARE(d.panelInternet->servidores().turn, QStringLiteral("localhost:3479"));
+        d.opcionInternet->click();
+        for (const bool contesta : {false, true}) {
+            QTest::mouseClick(d.panelInternet->botonInvitar, Qt::LeftButton);
+            auto *pregunta = ventanaEncima<QInputDialog>();
+            QVERIFY(pregunta);
+            QVERIFY2(pregunta->labelText().contains(QStringLiteral("Contraseña de ana en el servidor de "
+                                                                   "retransmisión localhost:3479"))
+                         && pregunta->labelText().contains(QStringLiteral("No hay llavero del escritorio")),
+                     qPrintable(pregunta->labelText()));
+            QCOMPARE(pregunta->textEchoMode(), QLineEdit::Password);
+            if (!contesta) {
+                QTest::keyClick(pregunta, Qt::Key_Escape);
+                QVERIFY(QTest::qWaitFor([&d] { return !d.panelInternet->enCurso(); }, 5000));
+                QCOMPARE(d.fallo(), QString());
+                QVERIFY(!d.panelInternet->codigoPropio->isVisible());
+                continue;
+            }
+            QTest::keyClicks(QApplication::focusWidget(), clave);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!codigoMostrado(d).isEmpty());
+            QCOMPARE(d.panelInternet->ajustes().claveTurn, clave.toUtf8());
+        }
+    }
+
+    // What a player may write wrong about the relay is told in the dialog,
+    // with where to put it right, and nothing starts.
+    void relevoMalEscrito_data()
+    {
+        QTest::addColumn<QString>("servidor");
+        QTest::addColumn<QString>("usuario");
+        QTest::addColumn<QString>("razon");
+        QTest::newRow("no server") << "turn:1:2"
+                                   << "ana"
+                                   << "no es un servidor de retransmisión";
+        QTest::newRow("no user") << "127.0.0.1"
+                                 << ""
+                                 << "Falta el usuario del servidor de retransmisión 127.0.0.1";
+    }
+
+    void relevoMalEscrito()
+    {
+        QFETCH(QString, servidor);
+        QFETCH(QString, usuario);
+        QFETCH(QString, razon);
+        Sistema sistema;
+        Dialogo dialogo(sistema);
+        DialogoInicio &d = dialogo.d;
+        d.opcionInternet->click();
+        QString nota;
+        rellenarMasOpciones(d, {{QStringLiteral("servidorTurn"), servidor}, {QStringLiteral("usuarioTurn"), usuario}},
+                            nota);
+        QTest::mouseClick(d.panelInternet->botonInvitar, Qt::LeftButton);
+        QVERIFY2(d.fallo().contains(razon) && d.fallo().contains(QStringLiteral("Más opciones")),
+                 qPrintable(d.fallo()));
+        QVERIFY(!d.panelInternet->enCurso());
     }
 
     // A reason is about the choice that failed: it goes once the player

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +21,30 @@
 namespace {
 
 const QString claveStun = QStringLiteral("internet/stun");
+const QString claveTurn = QStringLiteral("internet/turn");
+const QString claveUsuarioTurn = QStringLiteral("internet/usuarioTurn");
 constexpr quint16 puertoStun = 3478;
+
+// libnice's server is an IPv4 address, or an IPv6 one without a port: an
+// IPv4 address where the name has one.
+QHostAddress direccionPara(const QHostInfo &info)
+{
+    QHostAddress direccion;
+    for (const QHostAddress &una : info.addresses())
+        if (direccion.isNull()
+            || (una.protocol() == QAbstractSocket::IPv4Protocol
+                && direccion.protocol() != QAbstractSocket::IPv4Protocol))
+            direccion = una;
+    return direccion;
+}
+
+QString textoSinLlavero(const QString &porque)
+{
+    return QStringLiteral(
+               "No hay llavero del escritorio donde guardar la contraseña (%1): no se guarda, y se pide "
+               "cada vez.")
+        .arg(porque);
+}
 
 } // namespace
 
@@ -33,12 +57,16 @@ ServidoresInternet ServidoresInternet::recordados(const QSettings &ajustes)
 {
     ServidoresInternet servidores;
     servidores.stun = ajustes.value(claveStun, stunPorDefecto()).toString();
+    servidores.turn = ajustes.value(claveTurn).toString();
+    servidores.usuarioTurn = ajustes.value(claveUsuarioTurn).toString();
     return servidores;
 }
 
 void ServidoresInternet::recordar(QSettings &ajustes) const
 {
     ajustes.setValue(claveStun, stun);
+    ajustes.setValue(claveTurn, turn);
+    ajustes.setValue(claveUsuarioTurn, usuarioTurn);
 }
 
 // ---------------------------------------------------------------------------
@@ -125,6 +153,8 @@ void PanelInternet::empezar(EleccionEnlace::Via papel)
     ajustesUsados = AjustesIce{};
     ajustesUsados.soloLocal = fuentes.soloEsteEquipo;
     ajustesUsados.upnp = !fuentes.soloEsteEquipo;
+    ajustesUsados.mando = AjustesIce::Mando::Dialogo;
+    esperas = new QObject(this);
     if (papel == EleccionEnlace::Via::Unirse) {
         // The invitation comes first; this computer's addresses are looked
         // for meanwhile.
@@ -137,7 +167,7 @@ void PanelInternet::empezar(EleccionEnlace::Via papel)
 void PanelInternet::buscarServidor()
 {
     if (fuentes.soloEsteEquipo || susServidores.stun.isEmpty()) {
-        abrirTransporte();
+        buscarRelevo();
         return;
     }
     const std::optional<Destino> servidor = leerDestino(susServidores.stun, puertoStun);
@@ -161,14 +191,7 @@ void PanelInternet::alEncontrarServidor(const QHostInfo &info)
 {
     busquedaServidor = -1;
     const std::optional<Destino> servidor = leerDestino(susServidores.stun, puertoStun);
-    // libnice's STUN server is an IPv4 address, or an IPv6 one without a
-    // port: an IPv4 address where the name has one.
-    QHostAddress direccion;
-    for (const QHostAddress &una : info.addresses())
-        if (direccion.isNull()
-            || (una.protocol() == QAbstractSocket::IPv4Protocol
-                && direccion.protocol() != QAbstractSocket::IPv4Protocol))
-            direccion = una;
+    const QHostAddress direccion = direccionPara(info);
     if (direccion.isNull()) {
         terminar(QStringLiteral("No se encontró el servidor STUN %1 (%2). Compruebe la conexión a Internet, o "
                                 "corrija el servidor en Más opciones.")
@@ -176,7 +199,134 @@ void PanelInternet::alEncontrarServidor(const QHostInfo &info)
         return;
     }
     ajustesUsados.servidorStun = QStringLiteral("%1:%2").arg(direccion.toString()).arg(servidor->puerto);
-    abrirTransporte();
+    buscarRelevo();
+}
+
+void PanelInternet::buscarRelevo()
+{
+    // Looked up even for the tests on this computer alone (the engine then
+    // asks no server): the tests see the relay's settings reach it.
+    if (susServidores.turn.isEmpty()) {
+        abrirTransporte();
+        return;
+    }
+    const std::optional<Destino> servidor = leerDestino(susServidores.turn, puertoStun);
+    if (!servidor) {
+        terminar(QStringLiteral("«%1» no es un servidor de retransmisión: escriba un nombre o una dirección, como "
+                                "turn.example.org o turn.example.org:3478, en Más opciones.")
+                     .arg(susServidores.turn));
+        return;
+    }
+    if (susServidores.usuarioTurn.isEmpty()) {
+        terminar(QStringLiteral("Falta el usuario del servidor de retransmisión %1: escríbalo en Más opciones.")
+                     .arg(susServidores.turn));
+        return;
+    }
+    if (!QHostAddress(servidor->equipo).isNull()) {
+        QHostInfo numerica;
+        numerica.setAddresses({QHostAddress(servidor->equipo)});
+        alEncontrarRelevo(numerica);
+        return;
+    }
+    mostrarPaso(QStringLiteral("Buscando el servidor de retransmisión %1…").arg(servidor->equipo));
+    busquedaServidor = QHostInfo::lookupHost(servidor->equipo, this, &PanelInternet::alEncontrarRelevo);
+}
+
+void PanelInternet::alEncontrarRelevo(const QHostInfo &info)
+{
+    busquedaServidor = -1;
+    const std::optional<Destino> servidor = leerDestino(susServidores.turn, puertoStun);
+    const QHostAddress direccion = direccionPara(info);
+    if (direccion.isNull()) {
+        terminar(QStringLiteral("No se encontró el servidor de retransmisión %1 (%2). Compruebe la conexión a "
+                                "Internet, o corrija el servidor en Más opciones.")
+                     .arg(susServidores.turn, info.errorString()));
+        return;
+    }
+    ajustesUsados.servidorTurn = QStringLiteral("%1:%2").arg(direccion.toString()).arg(servidor->puerto);
+    ajustesUsados.usuarioTurn = susServidores.usuarioTurn;
+    buscarClave();
+}
+
+void PanelInternet::buscarClave()
+{
+    if (cuentaClave == susServidores.cuentaTurn() && !claveTurn.isEmpty()) {
+        ajustesUsados.claveTurn = claveTurn;
+        abrirTransporte();
+        return;
+    }
+    QString porque;
+    FabricaInternet *fabrica = modulo(porque);
+    if (!fabrica) {
+        terminar(porque);
+        return;
+    }
+    mostrarPaso(QStringLiteral("Buscando la contraseña del servidor de retransmisión en el llavero del escritorio…"));
+    fabrica->leerClave(susServidores.cuentaTurn(), esperas, [this](const RespuestaLlavero &llavero) {
+        if (llavero.estado != RespuestaLlavero::Estado::Hecho || llavero.clave.isEmpty()) {
+            pedirClave(llavero);
+            return;
+        }
+        claveTurn = llavero.clave;
+        cuentaClave = susServidores.cuentaTurn();
+        ajustesUsados.claveTurn = claveTurn;
+        abrirTransporte();
+    });
+}
+
+void PanelInternet::pedirClave(const RespuestaLlavero &llavero)
+{
+    // Asked in a window of its own, which the panel does not wait for: the
+    // exchange goes on once it is answered.
+    auto *pregunta = new QInputDialog(this);
+    connect(esperas, &QObject::destroyed, pregunta, &QObject::deleteLater);
+    pregunta->setAttribute(Qt::WA_DeleteOnClose);
+    pregunta->setWindowTitle(QStringLiteral("Servidor de retransmisión"));
+    pregunta->setTextEchoMode(QLineEdit::Password);
+    const bool hayLlavero = llavero.estado != RespuestaLlavero::Estado::SinLlavero;
+    const QString sobreLlavero
+        = hayLlavero ? QStringLiteral("Se guardará en el llavero del escritorio.") : textoSinLlavero(llavero.porque);
+    pregunta->setLabelText(QStringLiteral("Contraseña de %1 en el servidor de retransmisión %2:\n%3")
+                               .arg(susServidores.usuarioTurn, susServidores.turn, sobreLlavero));
+    pregunta->setAccessibleName(QStringLiteral("Contraseña del servidor de retransmisión"));
+    mostrarPaso(QStringLiteral("Escriba la contraseña del servidor de retransmisión."));
+    connect(pregunta, &QInputDialog::textValueSelected, this, [this, hayLlavero](const QString &texto) {
+        if (texto.isEmpty()) {
+            terminar(QStringLiteral("El servidor de retransmisión necesita una contraseña."));
+            return;
+        }
+        guardarClave(texto.toUtf8(), hayLlavero);
+        ajustesUsados.claveTurn = claveTurn;
+        abrirTransporte();
+    });
+    connect(pregunta, &QDialog::rejected, this, [this] { terminar({}); });
+    pregunta->open();
+}
+
+FabricaInternet *PanelInternet::modulo(QString &porque) const
+{
+    try {
+        return &cargarModuloInternet(fuentes.carpetasModulo);
+    } catch (const std::exception &error) {
+        porque = informeDeFallo(error).razon;
+        return nullptr;
+    }
+}
+
+void PanelInternet::guardarClave(const QByteArray &clave, bool enLlavero)
+{
+    claveTurn = clave;
+    cuentaClave = susServidores.cuentaTurn();
+    QString porque;
+    FabricaInternet *fabrica = enLlavero ? modulo(porque) : nullptr;
+    if (!fabrica)
+        return;
+    fabrica->guardarClave(cuentaClave, clave, this, [this](const RespuestaLlavero &llavero) {
+        if (llavero.estado == RespuestaLlavero::Estado::SinLlavero)
+            emit fallo(QStringLiteral("No se pudo guardar la contraseña en el llavero del escritorio (%1): se pedirá "
+                                      "otra vez.")
+                           .arg(llavero.porque));
+    });
 }
 
 void PanelInternet::abrirTransporte()
@@ -201,6 +351,7 @@ void PanelInternet::abrirTransporte()
     // The game window reads through a buffer of this size (its link's
     // InBufferSize); what arrives before the window opens waits in it.
     transporte->abrir(QString(), 1024);
+    ajustesUsados.claveTurn.clear(); // the transport has it
 }
 
 QString PanelInternet::usarCodigo()
@@ -265,11 +416,6 @@ void PanelInternet::alFallar(std::exception_ptr causa)
     } catch (const std::exception &error) {
         razon = informeDeFallo(error).razon;
     }
-    // No path while searching, with no relay to fall back on.
-    if (buscandoCamino)
-        razon += QStringLiteral(
-            " Si los dos equipos están detrás de routers que no dejan pasar nada, hace falta un servidor de "
-            "retransmisión (TURN).");
     terminar(razon);
 }
 
@@ -294,6 +440,8 @@ void PanelInternet::soltar()
         QHostInfo::abortHostLookup(busquedaServidor);
     busquedaServidor = -1;
     buscandoCamino = false;
+    delete esperas; // no answer of the keyring, no question left for this exchange
+    esperas = nullptr;
     if (transporte) {
         transporte->disconnect(this);
         transporte->cerrar();
@@ -345,13 +493,56 @@ void PanelInternet::masOpciones()
 {
     QDialog opciones(this);
     opciones.setWindowTitle(QStringLiteral("Más opciones"));
-    auto *stun = new QLineEdit(susServidores.stun);
-    stun->setPlaceholderText(QStringLiteral("ninguno"));
+    const auto campo = [](const QString &texto, const QString &nombre, const QString &sinNada = {}) {
+        auto *nuevo = new QLineEdit(texto);
+        nuevo->setObjectName(nombre);
+        nuevo->setPlaceholderText(sinNada);
+        return nuevo;
+    };
+    const auto nota = [](const QString &texto) {
+        auto *nueva = new QLabel(texto);
+        nueva->setWordWrap(true);
+        return nueva;
+    };
+    QLineEdit *stun = campo(susServidores.stun, QStringLiteral("servidorStun"), QStringLiteral("ninguno"));
     stun->setAccessibleName(QStringLiteral("Servidor STUN"));
-    auto *sobreStun = new QLabel(QStringLiteral(
-        "El servidor STUN dice a este equipo qué dirección ve Internet de él. Nombre o dirección, con :PUERTO si "
-        "no es el 3478; vacío: ninguno."));
-    sobreStun->setWordWrap(true);
+    QLineEdit *turn = campo(susServidores.turn, QStringLiteral("servidorTurn"), QStringLiteral("ninguno"));
+    turn->setAccessibleName(QStringLiteral("Servidor de retransmisión"));
+    QLineEdit *usuario = campo(susServidores.usuarioTurn, QStringLiteral("usuarioTurn"));
+    usuario->setAccessibleName(QStringLiteral("Usuario del servidor de retransmisión"));
+    QLineEdit *clave = campo({}, QStringLiteral("claveTurn"));
+    clave->setEchoMode(QLineEdit::Password);
+    clave->setAccessibleName(QStringLiteral("Contraseña del servidor de retransmisión"));
+    QLabel *sobreClave = nota({});
+    sobreClave->setObjectName(QStringLiteral("notaClave"));
+    sobreClave->setAccessibleName(QStringLiteral("Sobre la contraseña"));
+    const auto decirDeClave = [sobreClave](const QString &texto) {
+        sobreClave->setText(texto);
+        sobreClave->setAccessibleDescription(texto);
+    };
+    if (cuentaClave == susServidores.cuentaTurn())
+        clave->setText(QString::fromUtf8(claveTurn));
+
+    // Whether the desktop's keyring keeps the password, and the one it
+    // keeps, as soon as it answers; meanwhile the player may type.
+    bool hayLlavero = true; // until it says otherwise
+    bool claveEscrita = false;
+    connect(clave, &QLineEdit::textEdited, &opciones, [&claveEscrita] { claveEscrita = true; });
+    QString porque;
+    if (FabricaInternet *fabrica = modulo(porque)) {
+        decirDeClave(QStringLiteral("Mirando el llavero del escritorio…"));
+        fabrica->leerClave(susServidores.cuentaTurn(), &opciones, [&](const RespuestaLlavero &llavero) {
+            hayLlavero = llavero.estado != RespuestaLlavero::Estado::SinLlavero;
+            decirDeClave(hayLlavero ? QStringLiteral("La contraseña se guarda en el llavero del escritorio.")
+                                    : textoSinLlavero(llavero.porque));
+            if (llavero.estado == RespuestaLlavero::Estado::Hecho && !claveEscrita)
+                clave->setText(QString::fromUtf8(llavero.clave));
+        });
+    } else {
+        hayLlavero = false;
+        decirDeClave(textoSinLlavero(porque));
+    }
+
     auto *botones
         = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::RestoreDefaults);
     connect(botones, &QDialogButtonBox::accepted, &opciones, &QDialog::accept);
@@ -359,14 +550,32 @@ void PanelInternet::masOpciones()
     connect(botones->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, stun,
             [stun] { stun->setText(ServidoresInternet::stunPorDefecto()); });
     auto *formulario = new QFormLayout(&opciones);
-    auto *etiqueta = new QLabel(QStringLiteral("Servidor &STUN:"));
-    etiqueta->setBuddy(stun);
-    formulario->addRow(etiqueta, stun);
-    formulario->addRow(sobreStun);
+    const auto fila = [formulario](const QString &etiqueta, QWidget *campo) {
+        auto *nombre = new QLabel(etiqueta);
+        nombre->setBuddy(campo);
+        formulario->addRow(nombre, campo);
+    };
+    fila(QStringLiteral("Servidor &STUN:"), stun);
+    formulario->addRow(nota(QStringLiteral(
+        "El servidor STUN dice a este equipo qué dirección ve Internet de él. Nombre o dirección, con :PUERTO si "
+        "no es el 3478; vacío: ninguno.")));
+    fila(QStringLiteral("Servidor de &retransmisión (TURN):"), turn);
+    fila(QStringLiteral("&Usuario:"), usuario);
+    fila(QStringLiteral("&Contraseña:"), clave);
+    formulario->addRow(nota(QStringLiteral(
+        "Cuando ningún camino directo une los dos equipos, la partida pasa por un servidor de retransmisión: el "
+        "suyo o uno que le dé una cuenta. Nombre o dirección, con :PUERTO si no es el 3478; vacío: ninguno.")));
+    formulario->addRow(sobreClave);
     formulario->addRow(botones);
     if (opciones.exec() != QDialog::Accepted)
         return;
     susServidores.stun = stun->text().trimmed();
+    susServidores.turn = turn->text().trimmed();
+    susServidores.usuarioTurn = usuario->text().trimmed();
     QSettings ajustes;
     susServidores.recordar(ajustes);
+    if (claveEscrita)
+        guardarClave(clave->text().toUtf8(), hayLlavero);
+    else if (cuentaClave != susServidores.cuentaTurn())
+        claveTurn.clear(); // another account: its password is read from the keyring, or asked for
 }

@@ -17,15 +17,22 @@ class QLineEdit;
 class QPushButton;
 class QSettings;
 
-// The STUN server that tells this computer's address as the internet sees
-// it, as the player writes it in "Más opciones": a name or an address, with
-// ":PORT" when not 3478. A public one unless the player changes it; empty:
-// none.
+// The servers of the game across the internet, as the player writes them in
+// "Más opciones": a name or an address, with ":PORT" when not 3478. The
+// STUN server tells this computer's address as the internet sees it: a
+// public one unless the player changes it; empty: none. The relay (TURN),
+// the last resort where no direct path exists, needs an account: none by
+// default. Its password is no setting: it is kept in the desktop's keyring.
 struct ServidoresInternet
 {
     static QString stunPorDefecto();
 
     QString stun = stunPorDefecto();
+    QString turn;
+    QString usuarioTurn;
+
+    // The relay's account, as the keyring knows its password: USER@SERVER.
+    QString cuentaTurn() const { return usuarioTurn + QLatin1Char('@') + turn; }
 
     // As remembered beside the start dialog's choice, and remembering them.
     static ServidoresInternet recordados(const QSettings &ajustes);
@@ -40,7 +47,9 @@ struct ServidoresInternet
 // says so (conectado) and hands the connected transport to the game window.
 // A code refused is told (rechazo) and another may be pasted; a failure
 // ends the exchange and is told (fallo), and "Invitar" or "Unirse" starts
-// anew. "Más opciones…" sets the STUN server.
+// anew. "Más opciones…" sets the STUN server and the relay; the relay's
+// password is read from the desktop's keyring as an exchange starts, or
+// asked for where there is no keyring (or it has none).
 class PanelInternet : public QWidget
 {
     Q_OBJECT
@@ -60,8 +69,9 @@ public:
     // The side this computer plays (Invitar or Unirse) since the player
     // chose it; nothing before.
     std::optional<EleccionEnlace::Via> papel() const { return suPapel; }
-    // Where ICE looks for addresses, as the last exchange started.
-    AjustesIce ajustes() const { return ajustesUsados; }
+    // Where ICE looks for addresses: as the transport of the exchange under
+    // way got them, or as the last exchange started.
+    AjustesIce ajustes() const { return transporte ? transporte->ajustes() : ajustesUsados; }
     // An exchange is under way.
     bool enCurso() const;
     // "Jugar": the code pasted goes to the exchange. Why nothing can go
@@ -101,6 +111,11 @@ private:
     // first, without blocking the window.
     void buscarServidor();
     void alEncontrarServidor(const QHostInfo &info);
+    // Then the relay's name, and its password.
+    void buscarRelevo();
+    void alEncontrarRelevo(const QHostInfo &info);
+    void buscarClave();
+    void pedirClave(const RespuestaLlavero &llavero);
     void abrirTransporte();
     void alCodigoPropio(const QString &codigo);
     void alBuscarCamino();
@@ -114,6 +129,12 @@ private:
     void mostrarCodigoPropio(const QString &codigo);
     void pedirCodigoOtro(const QString &etiqueta);
     void masOpciones();
+    // The module, which reaches the keyring; nothing, and why, when it
+    // cannot be loaded.
+    FabricaInternet *modulo(QString &porque) const;
+    // Keeps the relay's password typed by the player, in the keyring too
+    // where there is one.
+    void guardarClave(const QByteArray &clave, bool enLlavero);
 
     Fuentes fuentes;
     ServidoresInternet susServidores;
@@ -121,6 +142,13 @@ private:
     AjustesIce ajustesUsados;
     std::unique_ptr<TransporteInternet> transporte;
     int busquedaServidor = -1; // the name lookup under way, or -1
+    // The relay's password, as read or typed, and its account; it lives
+    // as long as the dialog, never in the settings file.
+    QByteArray claveTurn;
+    QString cuentaClave;
+    // The answers of the keyring and the question for the password, while
+    // the exchange waits for them: gone with it.
+    QObject *esperas = nullptr;
     bool buscandoCamino = false;
     std::optional<SucesoEnlace> ultimoSuceso; // the transport's last report
 };

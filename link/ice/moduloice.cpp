@@ -14,6 +14,8 @@
 
 #include "link/transporteinternet.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QAbstractEventDispatcher>
 #include <QObject>
 #include <QRandomGenerator>
@@ -86,8 +88,7 @@ class TransporteIce : public TransporteInternet
 {
 public:
     TransporteIce(FabricaInternet::Papel papel, const AjustesIce &ajustes)
-        : TransporteInternet(papel)
-        , ajustes(ajustes)
+        : TransporteInternet(papel, ajustes)
     {
         mantener.setInterval(intervaloMantener);
         connect(&mantener, &QTimer::timeout, this, &TransporteIce::mantenerVivas);
@@ -100,7 +101,7 @@ protected:
         agente = nice_agent_new_full(g_main_context_default(), NICE_COMPATIBILITY_RFC5245,
                                      NiceAgentOption(NICE_AGENT_OPTION_RELIABLE | NICE_AGENT_OPTION_CONSENT_FRESHNESS));
         g_object_set(agente, "controlling-mode", papel() == FabricaInternet::Papel::Invita, "upnp",
-                     gboolean(ajustes.upnp && !ajustes.soloLocal), "ice-tcp", FALSE, nullptr);
+                     gboolean(ajustes().upnp && !ajustes().soloLocal), "ice-tcp", FALSE, nullptr);
         // The one who joins starts its checks as it writes the answer, but
         // the other player's come only once the answer has crossed a chat
         // and been pasted: libnice would give up 5 s after its own checks
@@ -108,13 +109,13 @@ protected:
         // bounds it, and meanwhile takes the checks that come.
         if (papel() == FabricaInternet::Papel::SeUne)
             g_object_set(agente, "idle-timeout", guint(plazoBusqueda), nullptr);
-        if (ajustes.soloLocal) {
+        if (ajustes().soloLocal) {
             NiceAddress local;
             nice_address_init(&local);
             nice_address_set_from_string(&local, "127.0.0.1");
             nice_agent_add_local_address(agente, &local);
-        } else if (!ajustes.servidorStun.isEmpty()) {
-            const ServidorIce stun = leerServidorIce(ajustes.servidorStun);
+        } else if (!ajustes().servidorStun.isEmpty()) {
+            const ServidorIce stun = leerServidorIce(ajustes().servidorStun);
             g_object_set(agente, "stun-server", stun.direccion.toLatin1().constData(), "stun-server-port",
                          uint(stun.puerto), nullptr);
         }
@@ -125,10 +126,10 @@ protected:
         nice_agent_set_stream_name(agente, stream, "application");
         nice_agent_set_local_credentials(agente, stream, credenciales.usuario.constData(),
                                          credenciales.clave.constData());
-        if (!ajustes.soloLocal && !ajustes.servidorTurn.isEmpty()) {
-            const ServidorIce turn = leerServidorIce(ajustes.servidorTurn);
+        if (!ajustes().soloLocal && !ajustes().servidorTurn.isEmpty()) {
+            const ServidorIce turn = leerServidorIce(ajustes().servidorTurn);
             nice_agent_set_relay_info(agente, stream, componente, turn.direccion.toLatin1().constData(), turn.puerto,
-                                      ajustes.usuarioTurn.toUtf8().constData(), ajustes.claveTurn.constData(),
+                                      ajustes().usuarioTurn.toUtf8().constData(), ajustes().claveTurn.constData(),
                                       NICE_RELAY_TYPE_TURN_UDP);
         }
         // Before gathering: libnice reads nothing on a component (no STUN
@@ -234,9 +235,9 @@ private:
     void empezarAMantener()
     {
         dejarDeMantener();
-        if (!agente || ajustes.soloLocal)
+        if (!agente || ajustes().soloLocal)
             return;
-        for (const QString &servidor : {ajustes.servidorStun, ajustes.servidorTurn})
+        for (const QString &servidor : {ajustes().servidorStun, ajustes().servidorTurn})
             if (!servidor.isEmpty())
                 if (GSocketAddress *direccion = direccionServidor(servidor))
                     servidores << direccion;
@@ -313,9 +314,7 @@ private:
                 yo,
                 [yo] {
                     yo->caminoPerdido(yo->conectado() ? QStringLiteral("el otro equipo dejó de responder")
-                                                      : QStringLiteral("no se encontró ningún camino hasta el otro "
-                                                                       "equipo, ni directo ni por un servidor de "
-                                                                       "retransmisión"));
+                                                      : yo->razonSinCamino());
                 },
                 Qt::QueuedConnection);
         }
@@ -329,7 +328,6 @@ private:
             yo, [yo, llegados] { yo->recibido(llegados); }, Qt::QueuedConnection);
     }
 
-    AjustesIce ajustes;
     NiceAgent *agente = nullptr;
     QByteArray porEnviar; // written, not taken by the stream yet
     QTimer mantener;
@@ -337,6 +335,33 @@ private:
     QList<GSocketAddress *> servidores;
     guint stream = 0;
 };
+
+// The relay's password in the desktop's keyring (through D-Bus, which only
+// this module loads). Every failure but a password not there yet means the
+// keyring cannot keep it: the player types it each time.
+const QString servicioLlavero = QStringLiteral("serpientes");
+
+void preguntarAlLlavero(QKeychain::Job *trabajo, QObject *contexto, AlResponderLlavero alResponder)
+{
+    trabajo->setInsecureFallback(false); // never a file in the clear
+    QObject::connect(trabajo, &QKeychain::Job::finished, contexto, [alResponder](QKeychain::Job *hecho) {
+        RespuestaLlavero respuesta;
+        switch (hecho->error()) {
+        case QKeychain::NoError:
+            respuesta.estado = RespuestaLlavero::Estado::Hecho;
+            if (auto *lectura = qobject_cast<QKeychain::ReadPasswordJob *>(hecho))
+                respuesta.clave = lectura->binaryData();
+            break;
+        case QKeychain::EntryNotFound: respuesta.estado = RespuestaLlavero::Estado::NoEsta; break;
+        default:
+            respuesta.estado = RespuestaLlavero::Estado::SinLlavero;
+            respuesta.porque = hecho->errorString();
+            break;
+        }
+        alResponder(respuesta);
+    });
+    trabajo->start(); // it deletes itself once it has answered
+}
 
 } // namespace
 
@@ -363,6 +388,28 @@ public:
     std::unique_ptr<TransporteInternet> crear(Papel papel, const AjustesIce &ajustes) override
     {
         return std::make_unique<TransporteIce>(papel, ajustes);
+    }
+
+    void leerClave(const QString &cuenta, QObject *contexto, AlResponderLlavero alResponder) override
+    {
+        auto *lectura = new QKeychain::ReadPasswordJob(servicioLlavero);
+        lectura->setKey(cuenta);
+        preguntarAlLlavero(lectura, contexto, std::move(alResponder));
+    }
+
+    void guardarClave(const QString &cuenta, const QByteArray &clave, QObject *contexto,
+                      AlResponderLlavero alResponder) override
+    {
+        if (clave.isEmpty()) {
+            auto *borrado = new QKeychain::DeletePasswordJob(servicioLlavero);
+            borrado->setKey(cuenta);
+            preguntarAlLlavero(borrado, contexto, std::move(alResponder));
+            return;
+        }
+        auto *escritura = new QKeychain::WritePasswordJob(servicioLlavero);
+        escritura->setKey(cuenta);
+        escritura->setBinaryData(clave);
+        preguntarAlLlavero(escritura, contexto, std::move(alResponder));
     }
 };
 

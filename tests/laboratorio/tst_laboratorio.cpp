@@ -382,7 +382,10 @@ private slots:
                        {QStringLiteral("--join")});
         QElapsedTimer reloj;
         QVERIFY(lab.intercambiarCodigos(reloj));
-        const QString razon = QStringLiteral("no se encontró ningún camino hasta el otro equipo");
+        // The terminal's player is told where to set a relay.
+        const QString razon = QStringLiteral(
+            "no se encontró ningún camino hasta el otro equipo, ni directo ni por un "
+            "servidor de retransmisión: configure uno con --turn");
         for (Extremo *extremo : {&lab.a, &lab.b}) {
             QVERIFY2(extremo->esperarA(razon, plazoBusqueda + margen), qPrintable(extremo->dicho));
             QVERIFY2(extremo->dicho.contains(QStringLiteral("La partida no puede empezar.")),
