@@ -63,10 +63,13 @@ const char *const descripcion
       "\n"
       "With --choose, a window asks first how the two computers are joined: a\n"
       "serial port from the list of those found, waiting for the other computer\n"
-      "on the network, or connecting to it. \"Jugar\" starts the game as the\n"
-      "options above would; when the link cannot open, the window comes back\n"
-      "saying why. The choice is remembered for the next start. The desktop\n"
-      "menu's entry starts the game this way.";
+      "on the network, connecting to it, or across the internet with a code\n"
+      "(\"Invitar\" or \"Unirse\"; the STUN and relay servers under \"Más\n"
+      "opciones\", the relay's password in the desktop's keyring). \"Jugar\"\n"
+      "starts the game as the options above would; when the link cannot open,\n"
+      "or fails later, the window comes back saying why. The choice is\n"
+      "remembered for the next start. The desktop menu's entry starts the game\n"
+      "this way.";
 
 QCommandLineOption oculta(const QString &nombre, const QString &descripcion)
 {
@@ -116,7 +119,7 @@ struct Opciones
                                                          "loopback address only."));
     QCommandLineOption elegir{QStringLiteral("choose"),
                               QStringLiteral("Ask in a window how the two computers are joined (a serial port, "
-                                             "or the network), then play.")};
+                                             "the network, or the internet with a code), then play.")};
 };
 
 // A wrong command line: says why, in Spanish as the rest of the game (the
