@@ -36,6 +36,7 @@ constexpr int plazoPerdida = 60000;     // ms: a cut path noticed by both ends
 constexpr int olvidoRouters = 30;       // s: a silent mapping forgotten by a router
 constexpr int esperaInvitacion = 90000; // ms: the invitation waiting for the other player
 constexpr int esperaRespuesta = 20000;  // ms: the answer on its way back through a chat
+constexpr int plazoPartida = 60000;     // ms: a whole game, its walks ticked at once (seconds, in fact)
 const QString usuarioTurn = QStringLiteral("jugador");
 const QString claveTurn = QStringLiteral("clave-del-laboratorio");
 
@@ -124,6 +125,7 @@ public:
 
     bool montado = false;
     QString error;
+    QElapsedTimer respuestaPegada; // started as the answer is pasted
     const QString prefijo;
     Extremo a, b; // in casa-a and casa-b
 
@@ -185,7 +187,8 @@ public:
 
     // One end, the game's window with a player who presses "Turno", in its
     // home: a invites from casa-a and rolls 5, b joins from casa-b and rolls
-    // 3; both with the lab's server for STUN, and `opciones` on top.
+    // 3; both with the lab's server for STUN, and `opciones` on top (the
+    // program's, or the player's --whole-game).
     // `primeraLinea`, when given, goes to its standard input before any code.
     void arrancarJugador(Extremo &extremo, const QStringList &opciones = {}, const QByteArray &primeraLinea = {})
     {
@@ -242,6 +245,7 @@ void jugarElOrden(Laboratorio &lab, qint64 &tiempo, const std::function<void()> 
 {
     QElapsedTimer reloj;
     QVERIFY(lab.intercambiarCodigos(reloj, alInvitar, antesDePegar));
+    lab.respuestaPegada = reloj;
     for (Extremo *extremo : {&lab.a, &lab.b})
         QVERIFY2(extremo->esperarA(QStringLiteral("Conectado con"), plazoBusqueda + margen),
                  qPrintable(extremo->dicho));
@@ -253,6 +257,88 @@ void jugarElOrden(Laboratorio &lab, qint64 &tiempo, const std::function<void()> 
     QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: recibe \" 5\""), plazoCodigo), qPrintable(lab.b.dicho));
     QVERIFY2(lab.a.esperarA(QStringLiteral("jugador: Comienza la Ficha1"), plazoCodigo), qPrintable(lab.a.dicho));
     QVERIFY2(lab.b.esperarA(QStringLiteral("jugador: Comienza la Ficha2"), plazoCodigo), qPrintable(lab.b.dicho));
+}
+
+// The player's options for a whole game: its die seeded with `semilla`,
+// and the offer of another game at the win taken ("again") or declined on
+// the test's word ("quit"). With seeds 1 for a and 2 for b the game takes 16
+// rolls, two of them down a snake, and b wins; with 2 and 1, 15 rolls and a
+// wins.
+QStringList partidaEntera(const QString &final, int semilla)
+{
+    return {QStringLiteral("--whole-game"), final, QStringLiteral("--seed"), QString::number(semilla)};
+}
+
+// What one end said of its whole game.
+struct Partida
+{
+    QStringList tiradas; // its rolls, as sent
+    QStringList delOtro; // the other side's, as they arrived
+    QStringList cajas;   // the message boxes it showed
+    int ficha1 = -1;     // the squares of its tokens at the win
+    int ficha2 = -1;
+
+    explicit Partida(const QString &dicho)
+    {
+        static const QRegularExpression tira(QStringLiteral("^jugador: tira \"(.*)\"$"),
+                                             QRegularExpression::MultilineOption);
+        static const QRegularExpression otro(QStringLiteral("^jugador: el otro tira \"(.*)\"$"),
+                                             QRegularExpression::MultilineOption);
+        static const QRegularExpression caja(QStringLiteral("^jugador: caja \"(.*)\"$"),
+                                             QRegularExpression::MultilineOption);
+        static const QRegularExpression final(QStringLiteral("^jugador: final Ficha1 en (\\d+), Ficha2 en (\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch &linea : tira.globalMatch(dicho))
+            tiradas << linea.captured(1);
+        for (const QRegularExpressionMatch &linea : otro.globalMatch(dicho))
+            delOtro << linea.captured(1);
+        for (const QRegularExpressionMatch &linea : caja.globalMatch(dicho))
+            cajas << linea.captured(1);
+        const QRegularExpressionMatch tablero = final.match(dicho);
+        if (tablero.hasMatch()) {
+            ficha1 = tablero.captured(1).toInt();
+            ficha2 = tablero.captured(2).toInt();
+        }
+    }
+};
+
+// Both ends, the turn order decided (a starts), play on by themselves to
+// the win, each walk ticked at once. Every roll that one sent reached the
+// other, in order; the boards agree (token 1 on one screen is token 2 on
+// the other), and exactly one side won, the other showing that win as the
+// other's. `conectados`: the ms from the answer pasted to both connected.
+void jugarHastaGanar(Laboratorio &lab, qint64 conectados)
+{
+    for (Extremo *extremo : {&lab.a, &lab.b})
+        QVERIFY2(extremo->esperarA(QStringLiteral("jugador: final Ficha1"), plazoPartida), qPrintable(extremo->dicho));
+    const qint64 alGanar = lab.respuestaPegada.elapsed();
+    const Partida a(lab.a.dicho);
+    const Partida b(lab.b.dicho);
+    QVERIFY(!a.tiradas.isEmpty());
+    QCOMPARE(b.delOtro, a.tiradas);
+    QCOMPARE(a.delOtro, b.tiradas);
+    for (const QStringList &tiradas : {a.tiradas, b.tiradas})
+        for (const QString &tirada : tiradas)
+            QVERIFY2(QStringList({" 1", " 2", " 3", " 4", " 5", " 6"}).contains(tirada), qPrintable(tirada));
+
+    // The win, then the offer of another game: no other box on either side.
+    const bool ganaA = a.cajas.value(0) == QLatin1String("Ganaste Ficha 1");
+    const QString otra = QStringLiteral("quieres volver a jugar");
+    QCOMPARE(a.cajas,
+             QStringList({ganaA ? QStringLiteral("Ganaste Ficha 1") : QStringLiteral("Ganaste Ficha 2"), otra}));
+    QCOMPARE(b.cajas,
+             QStringList({ganaA ? QStringLiteral("Ganaste Ficha 2") : QStringLiteral("Ganaste Ficha 1"), otra}));
+    QCOMPARE(a.ficha1, b.ficha2);
+    QCOMPARE(a.ficha2, b.ficha1);
+    QCOMPARE(ganaA ? a.ficha1 : a.ficha2, 100);
+    QVERIFY(ganaA ? a.ficha2 < 100 : a.ficha1 < 100);
+    // a started, the rolls took turns, and the winner's roll was the last.
+    QCOMPARE(a.tiradas.size(), b.tiradas.size() + (ganaA ? 1 : 0));
+    qInfo(
+        "a whole game: %lld rolls of a, %lld of b, won by %s (a's board: token 1 on %d, token 2 on %d); from the "
+        "answer pasted to both ends at the win: %lld ms, of which the game, from both connected: %lld ms",
+        qlonglong(a.tiradas.size()), qlonglong(b.tiradas.size()), ganaA ? "a" : "b", a.ficha1, a.ficha2, alGanar,
+        alGanar - conectados);
 }
 
 } // namespace
@@ -274,20 +360,24 @@ private slots:
 
     // Routers that keep one outside port for one inside port, as most home
     // routers: a direct path between the two routers' addresses (what the
-    // server showed each home), rolls both ways. Then the internet stops
-    // carrying the homes' packets, and both ends report the lost link.
+    // server showed each home), a whole game played over it to the win,
+    // and both players take up the offer of another. Then the internet
+    // stops carrying the homes' packets, and both ends report the lost link.
     void caminoDirecto()
     {
         Laboratorio lab(QStringLiteral("igual"));
         QVERIFY2(lab.montado, qPrintable(lab.error));
         QVERIFY(lab.arrancarServidor());
-        lab.arrancarJugador(lab.a);
-        lab.arrancarJugador(lab.b);
+        lab.arrancarJugador(lab.a, partidaEntera(QStringLiteral("again"), 1));
+        lab.arrancarJugador(lab.b, partidaEntera(QStringLiteral("again"), 2));
         qint64 tiempo = 0;
         jugarElOrden(lab, tiempo);
         if (QTest::currentTestFailed())
             return;
         qInfo("from the answer pasted to both ends connected: %lld ms", tiempo);
+        jugarHastaGanar(lab, tiempo);
+        if (QTest::currentTestFailed())
+            return;
         // Each sees the other at its router's address, and packets went
         // straight from one router to the other.
         QVERIFY2(lab.a.dicho.contains(QStringLiteral("Conectado con 10.0.2.2")), qPrintable(lab.a.dicho));
@@ -325,22 +415,37 @@ private slots:
 
     // Routers that give a new outside port for every destination: what the
     // server saw of a home is no way in for the other home. The relay
-    // carries the game, and nothing goes straight from router to router.
-    // The relay's password comes on standard input, before the codes.
+    // carries a whole game to the win, and nothing goes straight from
+    // router to router. The relay's password comes on standard input,
+    // before the codes. Once both have seen the win, each player declines
+    // another game ("Cancelar") and its program ends as a player ends it.
     void porElRelevo()
     {
         Laboratorio lab(QStringLiteral("aleatorio"));
         QVERIFY2(lab.montado, qPrintable(lab.error));
         QVERIFY(lab.arrancarServidor());
         const QStringList relevo{QStringLiteral("--turn"), usuarioTurn + QStringLiteral("@10.0.0.1:3478")};
-        lab.arrancarJugador(lab.a, relevo, claveTurn.toUtf8() + '\n');
-        lab.arrancarJugador(lab.b, relevo, claveTurn.toUtf8() + '\n');
+        lab.arrancarJugador(lab.a, relevo + partidaEntera(QStringLiteral("quit"), 2), claveTurn.toUtf8() + '\n');
+        lab.arrancarJugador(lab.b, relevo + partidaEntera(QStringLiteral("quit"), 1), claveTurn.toUtf8() + '\n');
         qint64 tiempo = 0;
         jugarElOrden(lab, tiempo);
         if (QTest::currentTestFailed())
             return;
         qInfo("from the answer pasted to both ends connected: %lld ms", tiempo);
+        jugarHastaGanar(lab, tiempo);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(lab.directos(), 0);
+
+        // Both end as "Cancelar" ends the program: cleanly, status 0.
+        for (Extremo *extremo : {&lab.a, &lab.b})
+            extremo->proceso.terminate();
+        for (Extremo *extremo : {&lab.a, &lab.b}) {
+            QVERIFY2(extremo->proceso.waitForFinished(plazoCodigo), qPrintable(extremo->dicho));
+            extremo->dicho += QString::fromUtf8(extremo->proceso.readAllStandardError());
+            QCOMPARE(extremo->proceso.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(extremo->proceso.exitCode() == 0, qPrintable(extremo->dicho));
+        }
     }
 
     // The invitation waits 90 s for the other player to join, while the
