@@ -118,6 +118,27 @@ void quitar(const QString &ruta)
         ::unlink(nombre.constData());
 }
 
+// A port for the real program: a pseudo-terminal whose master end the
+// program does not inherit, open to an ordinary user when asked, with no
+// lock file before the case and none after it.
+struct PuertoDelPrograma
+{
+    explicit PuertoDelPrograma(bool paraTodos)
+        : dispositivo(pty.dispositivo())
+        , bloqueo(archivoDeBloqueo(dispositivo))
+    {
+        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
+        abierto = !paraTodos || ::chmod(QFile::encodeName(dispositivo).constData(), 0666) == 0;
+        quitar(bloqueo);
+    }
+    ~PuertoDelPrograma() { quitar(bloqueo); }
+
+    Pseudoterminal pty;
+    const QString dispositivo;
+    const QString bloqueo;
+    bool abierto = false; // to every user, where asked
+};
+
 // The file type and, for a link, where it points: what the game must leave
 // as it found it.
 QString huella(const QString &ruta)
@@ -515,13 +536,10 @@ private slots:
         QFETCH(Alias, alias);
         QFETCH(Dueno, dueno);
         QFETCH(Usuario, usuario);
-        Pseudoterminal pty;
-        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
-        const QString dispositivo = pty.dispositivo();
-        QCOMPARE(::chmod(QFile::encodeName(dispositivo).constData(), 0666), 0);
-        const QString bloqueo = archivoDeBloqueo(dispositivo);
-        quitar(bloqueo);
-        auto alFinal = qScopeGuard([&] { quitar(bloqueo); });
+        const PuertoDelPrograma puerto(true);
+        QVERIFY(puerto.abierto);
+        const QString &dispositivo = puerto.dispositivo;
+        const QString &bloqueo = puerto.bloqueo;
         QTemporaryDir enlaces;
         QString nombre;
         const QString numero = dispositivo.section(QLatin1Char('/'), -1);
@@ -598,11 +616,9 @@ private slots:
     void unaHerramientaNoEntraEnElPuertoDelJuego()
     {
         QFETCH(Usuario, usuario);
-        Pseudoterminal pty;
-        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
-        const QString dispositivo = pty.dispositivo();
-        QCOMPARE(::chmod(QFile::encodeName(dispositivo).constData(), 0666), 0);
-        quitar(archivoDeBloqueo(dispositivo));
+        const PuertoDelPrograma puerto(true);
+        QVERIFY(puerto.abierto);
+        const QString &dispositivo = puerto.dispositivo;
         // The tool as root, which the port's exclusive mode does not stop.
         const auto herramientaEntra = [&] {
             return QProcess::execute(QStringLiteral("flock"),
@@ -651,12 +667,10 @@ private slots:
     {
         QFETCH(Usuario, usuario);
         QFETCH(bool, soloLectura);
-        Pseudoterminal pty;
-        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
-        const QString dispositivo = pty.dispositivo();
-        QCOMPARE(::chmod(QFile::encodeName(dispositivo).constData(), 0666), 0);
-        const QString bloqueo = archivoDeBloqueo(dispositivo);
-        quitar(bloqueo);
+        const PuertoDelPrograma puerto(true);
+        QVERIFY(puerto.abierto);
+        const QString &dispositivo = puerto.dispositivo;
+        const QString &bloqueo = puerto.bloqueo;
         QFile archivo(bloqueo);
         QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
         auto alFinal = qScopeGuard([&] { quitar(bloqueo); });
@@ -711,12 +725,9 @@ private slots:
     {
         QFETCH(Clase, clase);
         QFETCH(QString, dice);
-        Pseudoterminal pty;
-        ::fcntl(pty.maestro(), F_SETFD, FD_CLOEXEC);
-        const QString dispositivo = pty.dispositivo();
-        const QString bloqueo = archivoDeBloqueo(dispositivo);
-        quitar(bloqueo);
-        auto alFinal = qScopeGuard([&] { quitar(bloqueo); });
+        const PuertoDelPrograma puerto(false);
+        const QString &dispositivo = puerto.dispositivo;
+        const QString &bloqueo = puerto.bloqueo;
         const QByteArray ruta = QFile::encodeName(bloqueo);
         if (clase == Clase::Tuberia)
             QCOMPARE(::mkfifo(ruta.constData(), 0644), 0);
