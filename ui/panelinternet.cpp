@@ -170,36 +170,10 @@ void PanelInternet::buscarServidor()
         buscarRelevo();
         return;
     }
-    const std::optional<Destino> servidor = leerDestino(susServidores.stun, puertoStun);
-    if (!servidor) {
-        terminar(QStringLiteral("«%1» no es un servidor STUN: escriba un nombre o una dirección, como "
-                                "stun.example.org o stun.example.org:3478, en Más opciones.")
-                     .arg(susServidores.stun));
-        return;
-    }
-    if (!QHostAddress(servidor->equipo).isNull()) {
-        QHostInfo numerica;
-        numerica.setAddresses({QHostAddress(servidor->equipo)});
-        alEncontrarServidor(numerica);
-        return;
-    }
-    mostrarPaso(QStringLiteral("Buscando el servidor STUN %1…").arg(servidor->equipo));
-    busquedaServidor = QHostInfo::lookupHost(servidor->equipo, this, &PanelInternet::alEncontrarServidor);
-}
-
-void PanelInternet::alEncontrarServidor(const QHostInfo &info)
-{
-    busquedaServidor = -1;
-    const std::optional<Destino> servidor = leerDestino(susServidores.stun, puertoStun);
-    const QHostAddress direccion = direccionPara(info);
-    if (direccion.isNull()) {
-        terminar(QStringLiteral("No se encontró el servidor STUN %1 (%2). Compruebe la conexión a Internet, o "
-                                "corrija el servidor en Más opciones.")
-                     .arg(susServidores.stun, info.errorString()));
-        return;
-    }
-    ajustesUsados.servidorStun = QStringLiteral("%1:%2").arg(direccion.toString()).arg(servidor->puerto);
-    buscarRelevo();
+    buscarDireccion(susServidores.stun, Servidor::Stun, [this](const QString &direccion) {
+        ajustesUsados.servidorStun = direccion;
+        buscarRelevo();
+    });
 }
 
 void PanelInternet::buscarRelevo()
@@ -210,42 +184,49 @@ void PanelInternet::buscarRelevo()
         abrirTransporte();
         return;
     }
-    const std::optional<Destino> servidor = leerDestino(susServidores.turn, puertoStun);
-    if (!servidor) {
-        terminar(QStringLiteral("«%1» no es un servidor de retransmisión: escriba un nombre o una dirección, como "
-                                "turn.example.org o turn.example.org:3478, en Más opciones.")
-                     .arg(susServidores.turn));
-        return;
-    }
-    if (susServidores.usuarioTurn.isEmpty()) {
+    if (leerDestino(susServidores.turn, puertoStun) && susServidores.usuarioTurn.isEmpty()) {
         terminar(QStringLiteral("Falta el usuario del servidor de retransmisión %1: escríbalo en Más opciones.")
                      .arg(susServidores.turn));
         return;
     }
+    buscarDireccion(susServidores.turn, Servidor::Turn, [this](const QString &direccion) {
+        ajustesUsados.servidorTurn = direccion;
+        ajustesUsados.usuarioTurn = susServidores.usuarioTurn;
+        buscarClave();
+    });
+}
+
+void PanelInternet::buscarDireccion(const QString &texto, Servidor cual,
+                                    const std::function<void(const QString &)> &hallada)
+{
+    const bool esStun = cual == Servidor::Stun;
+    const QString nombre = esStun ? QStringLiteral("servidor STUN") : QStringLiteral("servidor de retransmisión");
+    const std::optional<Destino> servidor = leerDestino(texto, puertoStun);
+    if (!servidor) {
+        terminar(QStringLiteral("«%1» no es un %2: escriba un nombre o una dirección, como %3.example.org o "
+                                "%3.example.org:3478, en Más opciones.")
+                     .arg(texto, nombre, esStun ? QStringLiteral("stun") : QStringLiteral("turn")));
+        return;
+    }
+    const auto alEncontrar = [this, texto, nombre, puerto = servidor->puerto, hallada](const QHostInfo &info) {
+        busquedaServidor = -1;
+        const QHostAddress direccion = direccionPara(info);
+        if (direccion.isNull()) {
+            terminar(QStringLiteral("No se encontró el %1 %2 (%3). Compruebe la conexión a Internet, o corrija el "
+                                    "servidor en Más opciones.")
+                         .arg(nombre, texto, info.errorString()));
+            return;
+        }
+        hallada(QStringLiteral("%1:%2").arg(direccion.toString()).arg(puerto));
+    };
     if (!QHostAddress(servidor->equipo).isNull()) {
         QHostInfo numerica;
         numerica.setAddresses({QHostAddress(servidor->equipo)});
-        alEncontrarRelevo(numerica);
+        alEncontrar(numerica);
         return;
     }
-    mostrarPaso(QStringLiteral("Buscando el servidor de retransmisión %1…").arg(servidor->equipo));
-    busquedaServidor = QHostInfo::lookupHost(servidor->equipo, this, &PanelInternet::alEncontrarRelevo);
-}
-
-void PanelInternet::alEncontrarRelevo(const QHostInfo &info)
-{
-    busquedaServidor = -1;
-    const std::optional<Destino> servidor = leerDestino(susServidores.turn, puertoStun);
-    const QHostAddress direccion = direccionPara(info);
-    if (direccion.isNull()) {
-        terminar(QStringLiteral("No se encontró el servidor de retransmisión %1 (%2). Compruebe la conexión a "
-                                "Internet, o corrija el servidor en Más opciones.")
-                     .arg(susServidores.turn, info.errorString()));
-        return;
-    }
-    ajustesUsados.servidorTurn = QStringLiteral("%1:%2").arg(direccion.toString()).arg(servidor->puerto);
-    ajustesUsados.usuarioTurn = susServidores.usuarioTurn;
-    buscarClave();
+    mostrarPaso(QStringLiteral("Buscando el %1 %2…").arg(nombre, servidor->equipo));
+    busquedaServidor = QHostInfo::lookupHost(servidor->equipo, this, alEncontrar);
 }
 
 void PanelInternet::buscarClave()

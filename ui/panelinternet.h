@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,10 +111,14 @@ private:
     // libnice takes numeric addresses: the server's name is looked up
     // first, without blocking the window.
     void buscarServidor();
-    void alEncontrarServidor(const QHostInfo &info);
     // Then the relay's name, and its password.
     void buscarRelevo();
-    void alEncontrarRelevo(const QHostInfo &info);
+    // The numeric address of server `texto` (a name, an address, its port
+    // the usual one unless given), looked up without blocking the window,
+    // for `hallada` as ADDRESS:PORT; a server written wrong or not found
+    // ends the exchange with why.
+    enum class Servidor { Stun, Turn };
+    void buscarDireccion(const QString &texto, Servidor cual, const std::function<void(const QString &)> &hallada);
     void buscarClave();
     void pedirClave(const RespuestaLlavero &llavero);
     void abrirTransporte();
