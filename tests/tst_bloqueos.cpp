@@ -673,7 +673,6 @@ private slots:
         const QString &bloqueo = puerto.bloqueo;
         QFile archivo(bloqueo);
         QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-        auto alFinal = qScopeGuard([&] { quitar(bloqueo); });
         archivo.write(QStringLiteral("%1\nserpientes\n%2\n").arg(muerto).arg(QSysInfo::machineHostName()).toUtf8());
         archivo.close();
         QCOMPARE(leerBloqueo(bloqueo).estado, Estado::Muerto);
